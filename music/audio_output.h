@@ -1,0 +1,23 @@
+// The program's one audio output: 44,100 Hz, 16-bit signed stereo, left first.
+// The device is opened once and kept for the run; every player is a source on it,
+// and the output mixes what the sources give. The SDL adapter (music/sdl_audio.cpp)
+// pulls the sources from SDL's audio thread; the test double lets a test pull.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t kAudioRate = 44100;
+constexpr int32_t kAudioChannels = 2;
+
+// Writes `frames` stereo frames into `out` (2 * frames samples). Runs on the
+// audio thread; it must not block for long.
+using AudioPull = void (*)(int16_t* out, int32_t frames, void* user);
+
+// Opens the device on first use; false when the machine has no audio device
+// (the program then runs silently, with no message).
+bool OpenAudioOutput();
+bool AudioOutputAvailable();
+
+// Adds a source; returns its id, or -1 when there is no output.
+int32_t AddAudioSource(AudioPull pull, void* user);
+// Removes a source; when it returns, the source is not being pulled and will not be again.
+void RemoveAudioSource(int32_t id);
