@@ -1,0 +1,3 @@
+#include "reader/ticker_text.h"
+
+std::string tickerText;
