@@ -1,0 +1,36 @@
+#include "app/input_state.h"
+
+#include <algorithm>
+
+#include "gfx/screen.h"
+
+InputState inputState;
+
+void ResetInputState() { inputState = InputState{}; }
+
+void NotePointerMove(int32_t x, int32_t y) {
+  inputState.pointerX = std::clamp(x, 0, kScreenWidth - 1);
+  inputState.pointerY = std::clamp(y, 0, kScreenHeight - 1);
+}
+
+void NoteLeftButton(bool down) { inputState.leftButton = down ? 1 : 0; }
+
+void NoteWheel(int32_t direction) {
+  // The counter wraps like the 32-bit register it stands for.
+  if (direction > 0) inputState.wheelCounter += uint32_t(inputState.wheelStep);
+  if (direction < 0) inputState.wheelCounter -= uint32_t(inputState.wheelStep);
+}
+
+void NoteKey(Key key, bool down) {
+  if (key < 0 || key >= kKeyCount) return;
+  if (down && !inputState.keyDown[key]) inputState.keyPressedSinceRead[key] = true;
+  inputState.keyDown[key] = down;
+}
+
+uint16_t ReadKeyState(Key key) {
+  if (key < 0 || key >= kKeyCount) return 0;
+  uint16_t state = inputState.keyDown[key] ? 0x8000 : 0;
+  if (inputState.keyPressedSinceRead[key]) state |= 0x0001;
+  inputState.keyPressedSinceRead[key] = false;
+  return state;
+}

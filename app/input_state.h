@@ -1,0 +1,26 @@
+// What the window has seen of the pointer, the button, the wheel and the keys.
+// The platform adapters feed it from their events while Present dispatches them;
+// the program reads it through the operations of app/platform.h.
+#pragma once
+#include <cstdint>
+
+#include "app/platform.h"
+
+struct InputState {
+  int32_t pointerX = 0;
+  int32_t pointerY = 0;
+  int32_t leftButton = 0;
+  int32_t wheelStep = 1;
+  uint32_t wheelCounter = 0;
+  bool keyDown[kKeyCount] = {};
+  bool keyPressedSinceRead[kKeyCount] = {};
+};
+
+extern InputState inputState;
+
+void ResetInputState();
+void NotePointerMove(int32_t x, int32_t y);  // clamped to the screen
+void NoteLeftButton(bool down);
+void NoteWheel(int32_t direction);  // > 0 away from the user, < 0 towards: one step per message
+void NoteKey(Key key, bool down);
+uint16_t ReadKeyState(Key key);  // 0x8000 down now | 0x0001 pressed since the last reading

@@ -1,0 +1,176 @@
+// The framebuffer window on SDL2: a borderless window over the whole desktop with the
+// 800 x 600 picture scaled up as large as fits (whole-number scaling where the screen
+// allows it), black bars around it and sharp pixels. Alt+Enter switches to an
+// 800 x 600 window and back.
+#include <SDL.h>
+
+#include <thread>
+
+#include "app/input_state.h"
+#include "app/pacing.h"
+#include "app/platform.h"
+#include "gfx/screen.h"
+
+namespace {
+
+struct WindowState {
+  bool closeEndsProgram = true;
+  bool ask = false;
+  bool windowed = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool fullScreen = true;
+  FramePacing pacing;
+};
+
+WindowState windowState;
+
+Key KeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kKeyShift;
+    default: return kKeyCount;
+  }
+}
+
+void ApplyScaling() {
+  // Whole-number scaling where it fits at least once; aspect-correct otherwise.
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(windowState.renderer, &outputWidth, &outputHeight);
+  const bool integerFits = outputWidth >= kScreenWidth && outputHeight >= kScreenHeight;
+  SDL_RenderSetIntegerScale(windowState.renderer, integerFits ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetLogicalSize(windowState.renderer, kScreenWidth, kScreenHeight);
+}
+
+void ToggleFullScreen() {
+  windowState.fullScreen = !windowState.fullScreen;
+  if (windowState.fullScreen) {
+    SDL_SetWindowFullscreen(windowState.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(windowState.window, 0);
+    SDL_SetWindowSize(windowState.window, kScreenWidth, kScreenHeight);
+    SDL_SetWindowPosition(windowState.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  ApplyScaling();
+}
+
+void DispatchEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      NotePointerMove(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      NotePointerMove(event.button.x, event.button.y);
+      if (event.button.button == SDL_BUTTON_LEFT) NoteLeftButton(event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL: {
+      int32_t direction = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) direction = -direction;
+      NoteWheel(direction);
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
+        if (!event.key.repeat) ToggleFullScreen();
+        break;
+      }
+      if (!event.key.repeat) NoteKey(KeyOf(event.key.keysym.sym), true);
+      break;
+    case SDL_KEYUP:
+      NoteKey(KeyOf(event.key.keysym.sym), false);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ApplyScaling();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys released while we were away must not stay down.
+        for (int32_t k = 0; k < kKeyCount; ++k) NoteKey(Key(k), false);
+        NoteLeftButton(false);
+      }
+      break;
+    case SDL_QUIT:
+      // The system's close command: the program polls ESC itself and runs on.
+      if (windowState.closeEndsProgram) std::_Exit(0);
+      break;
+    default:
+      break;
+  }
+}
+
+bool WindowIsActive() {
+  const Uint32 flags = SDL_GetWindowFlags(windowState.window);
+  if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
+  return (flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MOUSE_FOCUS)) != 0;
+}
+
+}  // namespace
+
+void SetCloseEndsProgram(bool closeEnds) { windowState.closeEndsProgram = closeEnds; }
+
+void SetOpenOptions(bool ask, bool windowed) {
+  windowState.ask = ask;
+  windowState.windowed = windowed;
+}
+
+int32_t Open(const char* title, int32_t width, int32_t height) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  windowState.fullScreen = !windowState.windowed;
+  const Uint32 flags = windowState.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  windowState.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, flags | SDL_WINDOW_SHOWN);
+  if (!windowState.window) return 0;
+  windowState.renderer =
+      SDL_CreateRenderer(windowState.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!windowState.renderer) windowState.renderer = SDL_CreateRenderer(windowState.window, -1, 0);
+  if (!windowState.renderer) return 0;
+  windowState.texture = SDL_CreateTexture(windowState.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  if (!windowState.texture) return 0;
+  ApplyScaling();
+  SDL_SetRenderDrawColor(windowState.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(windowState.renderer);
+  SDL_RenderPresent(windowState.renderer);
+  return 1;
+}
+
+void SetWheel(int32_t step, int32_t counter) {
+  inputState.wheelStep = step;
+  inputState.wheelCounter = uint32_t(counter);
+}
+
+int32_t WheelCounter() { return int32_t(inputState.wheelCounter); }
+
+int32_t PointerX() { return inputState.pointerX; }
+int32_t PointerY() { return inputState.pointerY; }
+int32_t LeftButton() { return inputState.leftButton; }
+uint16_t GetAsyncKeyState(Key key) { return ReadKeyState(key); }
+
+int32_t Present(const ScreenBuffer& screen) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) DispatchEvent(event);
+  if (!windowState.window || !WindowIsActive()) return 1;
+  // The texture's format is 0x00RRGGBB in 32 bits: the buffer goes up unchanged.
+  if (SDL_UpdateTexture(windowState.texture, nullptr, screen.pixel, kScreenWidth * 4) != 0) return 0;
+  SDL_RenderClear(windowState.renderer);
+  SDL_RenderCopy(windowState.renderer, windowState.texture, nullptr, nullptr);
+  const PacingClock::duration wait = TimeToWait(windowState.pacing, PacingClock::now());
+  if (wait > PacingClock::duration::zero()) std::this_thread::sleep_for(wait);
+  SDL_RenderPresent(windowState.renderer);
+  NoteFrameShown(windowState.pacing, PacingClock::now());
+  return 1;
+}

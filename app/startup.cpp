@@ -1,0 +1,27 @@
+#include "app/startup.h"
+
+#include "app/platform.h"
+#include "gfx/background.h"
+#include "gfx/screen.h"
+#include "reader/reader_state.h"
+
+extern const unsigned char backgroundBmp[];
+
+std::string issueTitle;
+int32_t introButton = 0;
+
+int32_t Startup() {
+  issueTitle = kIssueTitle;
+
+  SetCloseEndsProgram(false);
+  SetOpenOptions(false, false);
+  if (Open(kWindowTitle, kScreenWidth, kScreenHeight) == 0) return -1;
+  SleepMs(5);
+  SetWheel(1, 0);
+  readerState.wheelSeen = uint32_t(WheelCounter());
+  SleepMs(5);
+
+  DecodeBackground(backgroundBmp);
+  ShowSystemPointer(false);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// The program's spine: start-up, the intro and reader loops and the switch between them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr const char* kWindowTitle = "THE VELDRUNE";
+constexpr const char* kIssueTitle = "THE VELDRUNE 22";
+
+extern std::string issueTitle;
+extern int32_t introButton;
+
+// The start-up sequence, ending just before the intro loop. Returns 0, or -1 when
+// the program must end (window or intro tune unavailable; anything to say is said).
+int32_t Startup();
+
+// True only for the key state 0x8001: ESC is down now and was pressed since the last poll.
+bool EscapePressed();
+
+// One pass of each loop; false when the loop is to be left (tested at the pass's start).
+bool IntroFrame();
+bool ReaderFrame();
+
+void IntroLoop();
+void SwitchToReader();
+void ReaderLoop();

@@ -1,0 +1,5 @@
+#include "gfx/screen.h"
+
+ScreenBuffer introScreen;
+ScreenBuffer readerScreen;
+ScreenBuffer background;

@@ -1,0 +1,45 @@
+#include "tests/double/platform_double.h"
+
+PlatformDouble platformDouble;
+
+void ResetPlatformDouble() {
+  platformDouble = PlatformDouble{};
+  ResetInputState();
+}
+
+void SetCloseEndsProgram(bool closeEnds) { platformDouble.closeEndsProgram = closeEnds; }
+
+void SetOpenOptions(bool, bool) {}
+
+int32_t Open(const char* title, int32_t width, int32_t height) {
+  if (!platformDouble.openSucceeds) return 0;
+  platformDouble.openedTitle = title;
+  platformDouble.openedWidth = width;
+  platformDouble.openedHeight = height;
+  return 1;
+}
+
+void SetWheel(int32_t step, int32_t counter) {
+  inputState.wheelStep = step;
+  inputState.wheelCounter = uint32_t(counter);
+}
+
+int32_t WheelCounter() { return int32_t(inputState.wheelCounter); }
+int32_t PointerX() { return inputState.pointerX; }
+int32_t PointerY() { return inputState.pointerY; }
+int32_t LeftButton() { return inputState.leftButton; }
+uint16_t GetAsyncKeyState(Key key) { return ReadKeyState(key); }
+
+int32_t Present(const ScreenBuffer& screen) {
+  const int32_t frame = platformDouble.presentCount++;
+  if (platformDouble.onPresent) platformDouble.onPresent(frame, screen);
+  return 1;
+}
+
+void ShowSystemPointer(bool show) { platformDouble.pointerShown = show; }
+void SleepMs(int32_t milliseconds) { platformDouble.sleptMs += milliseconds; }
+void WriteLine(const char* text) { platformDouble.linesWritten.emplace_back(text); }
+void ShowErrorBox(const char* caption, const char* text) {
+  platformDouble.errorBoxes.push_back(ErrorBoxShown{caption, text});
+}
+TimeOfDay LocalTimeOfDay() { return platformDouble.timeOfDay; }

@@ -1,0 +1,103 @@
+# Shared helpers for the end-to-end tests: the real binary in a real X window under
+# Xvfb (800 x 600 x 24, so the picture is shown 1:1), driven by xdotool and checked
+# from screenshots. Source it; call e2e_start_display first.
+set -u
+
+E2E_BIN=${1:?usage: test_x.sh VELDRUNE_BINARY BUILD_DIR}
+E2E_BUILD=${2:?usage: test_x.sh VELDRUNE_BINARY BUILD_DIR}
+E2E_TMP=$(mktemp -d /tmp/veldrune-e2e.XXXXXX)
+E2E_XVFB_PID=""
+E2E_APP_PID=""
+
+e2e_need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+e2e_cleanup() {
+  [ -n "$E2E_APP_PID" ] && kill -9 "$E2E_APP_PID" 2>/dev/null
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+e2e_start_display() {
+  e2e_need Xvfb xdotool xwd convert
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 50); do
+      xdotool getmouselocation >/dev/null 2>&1 && return 0
+      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$E2E_XVFB_PID" 2>/dev/null
+  done
+  e2e_fail "could not start Xvfb"
+}
+
+# Starts the program in the background with sound captured by SDL's disk driver.
+e2e_start_app() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=0 \
+    "$E2E_BIN" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" &
+  E2E_APP_PID=$!
+  e2e_wait_window
+}
+
+e2e_wait_window() {
+  local i
+  for i in $(seq 1 100); do
+    xdotool search --name '^THE VELDRUNE$' >/dev/null 2>&1 && { sleep 0.5; return 0; }
+    kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended before its window opened"
+    sleep 0.1
+  done
+  e2e_fail "no window titled THE VELDRUNE appeared"
+}
+
+# e2e_shot NAME: a PNG of the whole screen at $E2E_TMP/NAME.png; prints its path.
+e2e_shot() {
+  local out="$E2E_TMP/$1.png"
+  xwd -root -silent | convert xwd:- "png:$out" || e2e_fail "screenshot failed"
+  echo "$out"
+}
+
+# e2e_pixel PNG X Y: the pixel as "R G B" (decimal).
+e2e_pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# e2e_wait_exit SECONDS: waits for the program to end; prints its exit status.
+e2e_wait_exit() {
+  local i
+  for i in $(seq 1 $(($1 * 10))); do
+    if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
+      wait "$E2E_APP_PID"
+      local status=$?
+      E2E_APP_PID=""
+      echo "$status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "timeout"
+}
+
+e2e_click() {  # e2e_click X Y
+  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
+}
+
+e2e_key() {  # e2e_key KEYNAME
+  xdotool key --clearmodifiers "$1"
+}
