@@ -1,0 +1,346 @@
+// contentc: turns the issue's text files into the program's built-in content.
+//
+//   contentc CONTENT_DIR OUT.cpp    check every content file under CONTENT_DIR and
+//                                   write the generated source (content/content_data.h)
+//   contentc --encode FILE OUT      write FILE's text as code-page-437 bytes
+//
+// CONTENT_DIR holds sections/01.txt .. sections/13.txt, ticker.txt and scroller.txt,
+// all UTF-8. Any fault stops the build with "file:line:column: message" lines on
+// standard error; content/README.md describes the rules.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+
+namespace {
+
+constexpr int32_t kSections = 13;
+constexpr int32_t kMaxLines = 5000;
+constexpr int32_t kMaxColumns = 80;
+constexpr int32_t kMaxReported = 40;
+
+const char* const kColourTags[] = {"<WHITE>", "<RED>",    "<GREEN>",  "<BLUE>",
+                                   "<GREY>",  "<YELLOW>", "<PURPLE>", "<CYAN>"};
+
+std::vector<std::string> errors;
+
+void Report(const std::string& file, int32_t line, int32_t column, const std::string& message) {
+  std::string where = file;
+  if (line > 0) where += ":" + std::to_string(line);
+  if (column > 0) where += ":" + std::to_string(column);
+  errors.push_back(where + ": " + message);
+}
+
+std::string CodePointName(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+// A file's lines, split at '\n'; the newline that ends the last line is no line
+// of its own. False when the file cannot be read.
+bool ReadLines(const std::string& path, const std::string& shownPath, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Report(shownPath, 0, 0, "cannot read the file (is it missing?)");
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  lines.clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return true;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool DecodeUtf8(const std::string& file, int32_t lineNumber, const std::string& bytes,
+                std::u32string& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const int32_t column = static_cast<int32_t>(out.size()) + 1;
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    int32_t extra = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+      Report(file, lineNumber, column, "invalid UTF-8 (byte 0x" + CodePointName(lead).substr(2) + " cannot start a character)");
+      return false;
+    }
+    for (int32_t k = 1; k <= extra; ++k) {
+      if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
+        Report(file, lineNumber, column, "invalid UTF-8 (a character is cut short)");
+        return false;
+      }
+      c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      Report(file, lineNumber, column, "invalid UTF-8 (overlong form, surrogate or out of range)");
+      return false;
+    }
+    out.push_back(c);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string HintFor(char32_t c) {
+  if (c == U'\r') return " (a carriage return: save the file with Unix line endings)";
+  if (c == U'\t') return " (a tab: use spaces)";
+  if (c == 0xFEFF) return " (a byte order mark: save the file as UTF-8 without one)";
+  return "";
+}
+
+// The whole line in code page 437; false (with a report) if a character has no byte.
+bool EncodeCp437(const std::string& file, int32_t lineNumber, const std::u32string& text,
+                 std::string& out) {
+  out.clear();
+  bool ok = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int32_t code = UnicodeToCp437(text[i]);
+    if (code < 0) {
+      Report(file, lineNumber, static_cast<int32_t>(i) + 1,
+             "character " + CodePointName(text[i]) + " has no code-page-437 byte" + HintFor(text[i]));
+      ok = false;
+      continue;
+    }
+    out.push_back(static_cast<char>(code));
+  }
+  return ok;
+}
+
+bool IsColourTag(const std::string& line) {
+  for (const char* tag : kColourTags) {
+    if (line == tag) return true;
+  }
+  return false;
+}
+
+// Reads, checks and encodes one section file. The result holds every line,
+// the <END> line last, as code-page-437 bytes.
+bool CompileSection(const std::string& path, const std::string& shown, std::vector<std::string>& result) {
+  std::vector<std::string> raw;
+  if (!ReadLines(path, shown, raw)) return false;
+  const size_t errorsBefore = errors.size();
+  if (static_cast<int32_t>(raw.size()) > kMaxLines) {
+    Report(shown, kMaxLines + 1, 1,
+           "the file has " + std::to_string(raw.size()) + " lines; a section holds at most " +
+               std::to_string(kMaxLines) + ", <END> included");
+  }
+  int32_t endLine = 0;
+  bool textAfterEndReported = false;
+  result.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int32_t lineNumber = static_cast<int32_t>(i) + 1;
+    std::u32string text;
+    std::string bytes;
+    if (!DecodeUtf8(shown, lineNumber, raw[i], text)) continue;
+    if (!EncodeCp437(shown, lineNumber, text, bytes)) continue;
+    if (static_cast<int32_t>(text.size()) > kMaxColumns) {
+      Report(shown, lineNumber, kMaxColumns + 1,
+             "line is " + std::to_string(text.size()) + " characters; at most " + std::to_string(kMaxColumns));
+    }
+    if (lineNumber == 1 && !bytes.empty() && !IsColourTag(bytes)) {
+      Report(shown, 1, 1,
+             "line 1 must be empty or a colour tag (<WHITE> <RED> <GREEN> <BLUE> <GREY> <YELLOW> <PURPLE> "
+             "<CYAN>): only its bottom pixel row is ever seen");
+    }
+    if (bytes == "<END>") {
+      if (endLine == 0) {
+        endLine = lineNumber;
+      } else {
+        Report(shown, lineNumber, 1, "a second <END>; the section already ends at line " + std::to_string(endLine));
+      }
+    } else if (endLine != 0 && !textAfterEndReported) {
+      Report(shown, lineNumber, 1,
+             "text after <END> (line " + std::to_string(endLine) + "); nothing may follow it, not even empty lines");
+      textAfterEndReported = true;
+    }
+    result.push_back(bytes);
+  }
+  if (endLine == 0) {
+    Report(shown, static_cast<int32_t>(raw.size()) + 1, 1, "no <END> line; every section ends with one");
+  }
+  return errors.size() == errorsBefore;
+}
+
+// The ticker message: the file's lines joined with single spaces, plain ASCII.
+bool CompileTicker(const std::string& path, const std::string& shown, std::string& message) {
+  std::vector<std::string> raw;
+  if (!ReadLines(path, shown, raw)) return false;
+  const size_t errorsBefore = errors.size();
+  message.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int32_t lineNumber = static_cast<int32_t>(i) + 1;
+    std::u32string text;
+    if (!DecodeUtf8(shown, lineNumber, raw[i], text)) continue;
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] < 0x20 || text[k] > 0x7E) {
+        Report(shown, lineNumber, static_cast<int32_t>(k) + 1,
+               "ticker character " + CodePointName(text[k]) + " is not plain ASCII (codes 32..126)" +
+                   HintFor(text[k]));
+      }
+    }
+    if (i > 0) message += ' ';
+    message += raw[i];
+  }
+  if (raw.empty()) Report(shown, 1, 1, "the ticker message is empty");
+  return errors.size() == errorsBefore;
+}
+
+// The intro scroller's two lines: capitals, digits, space and the punctuation the
+// intro font has (codes 32..95 once a..z are upper-cased).
+bool CompileScroller(const std::string& path, const std::string& shown, std::vector<std::string>& lines) {
+  if (!ReadLines(path, shown, lines)) return false;
+  const size_t errorsBefore = errors.size();
+  if (lines.size() != 2) {
+    Report(shown, static_cast<int32_t>(lines.size()) + 1, 1,
+           "the scroller file has " + std::to_string(lines.size()) +
+               " lines; it needs exactly 2 (the dedication, then the credits)");
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t lineNumber = static_cast<int32_t>(i) + 1;
+    std::u32string text;
+    if (!DecodeUtf8(shown, lineNumber, lines[i], text)) continue;
+    for (size_t k = 0; k < text.size(); ++k) {
+      char32_t c = text[k];
+      if (c >= U'a' && c <= U'z') c -= 32;
+      if (c < 32 || c > 95) {
+        Report(shown, lineNumber, static_cast<int32_t>(k) + 1,
+               "scroller character " + CodePointName(text[k]) +
+                   " is outside codes 32..95 after upper-casing (the intro font has no glyph for it)" +
+                   HintFor(text[k]));
+      }
+    }
+  }
+  return errors.size() == errorsBefore;
+}
+
+// A C++ string literal of raw bytes; octal escapes keep every byte exact.
+std::string Literal(const std::string& bytes) {
+  std::string out = "\"";
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\' && b != '?') {
+      out += static_cast<char>(b);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", b);
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Generate(const std::vector<std::vector<std::string>>& sections, const std::string& ticker,
+                     const std::vector<std::string>& scroller) {
+  std::string out;
+  out += "// Generated by tools/contentc from content/. Do not edit: edit the text files.\n";
+  out += "#include \"content/content_data.h\"\n\n";
+  for (int32_t s = 1; s <= kSections; ++s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kSection%02d", s);
+    out += "static const char* const " + std::string(name) + "[] = {\n";
+    for (const std::string& line : sections[s]) out += "    " + Literal(line) + ",\n";
+    out += "};\n\n";
+  }
+  out += "const char* const* const kSectionLines[kContentSections + 1] = {\n    nullptr,\n";
+  for (int32_t s = 1; s <= kSections; ++s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "    kSection%02d,\n", s);
+    out += name;
+  }
+  out += "};\n\nconst int32_t kSectionLineCount[kContentSections + 1] = {\n    0,\n";
+  for (int32_t s = 1; s <= kSections; ++s) out += "    " + std::to_string(sections[s].size()) + ",\n";
+  out += "};\n\n";
+  out += "const char* const kTickerMessage =\n    " + Literal(ticker) + ";\n\n";
+  out += "const char* const kScrollerDedication =\n    " + Literal(scroller[0]) + ";\n\n";
+  out += "const char* const kScrollerCredits =\n    " + Literal(scroller[1]) + ";\n";
+  return out;
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  const std::string tmpPath = path + ".tmp";
+  std::ofstream out(tmpPath, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out || std::rename(tmpPath.c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "contentc: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+int32_t PrintErrors() {
+  for (size_t i = 0; i < errors.size() && i < static_cast<size_t>(kMaxReported); ++i) {
+    std::fprintf(stderr, "%s\n", errors[i].c_str());
+  }
+  if (errors.size() > static_cast<size_t>(kMaxReported)) {
+    std::fprintf(stderr, "... and %zu more\n", errors.size() - kMaxReported);
+  }
+  std::fprintf(stderr, "contentc: the content has %zu fault%s; nothing was generated\n", errors.size(),
+               errors.size() == 1 ? "" : "s");
+  return 1;
+}
+
+int32_t EncodeOneFile(const std::string& path, const std::string& outPath) {
+  std::vector<std::string> raw;
+  std::string bytes;
+  if (ReadLines(path, path, raw)) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+      std::u32string text;
+      std::string line;
+      const int32_t lineNumber = static_cast<int32_t>(i) + 1;
+      if (DecodeUtf8(path, lineNumber, raw[i], text) && EncodeCp437(path, lineNumber, text, line)) {
+        bytes += line + "\n";
+      }
+    }
+  }
+  if (!errors.empty()) return PrintErrors();
+  return WriteFile(outPath, bytes) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--encode") return EncodeOneFile(argv[2], argv[3]);
+  if (argc != 3) {
+    std::fprintf(stderr,
+                 "usage: contentc CONTENT_DIR OUT.cpp\n"
+                 "       contentc --encode FILE OUT\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+
+  std::vector<std::vector<std::string>> sections(kSections + 1);
+  for (int32_t s = 1; s <= kSections; ++s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/sections/%02d.txt", s);
+    CompileSection(dir + name, dir + name, sections[s]);
+  }
+  std::string ticker;
+  CompileTicker(dir + "/ticker.txt", dir + "/ticker.txt", ticker);
+  std::vector<std::string> scroller;
+  CompileScroller(dir + "/scroller.txt", dir + "/scroller.txt", scroller);
+
+  if (!errors.empty()) return PrintErrors();
+  return WriteFile(argv[2], Generate(sections, ticker, scroller)) ? 0 : 1;
+}
