@@ -1,0 +1,13 @@
+// The picture's description: one drawing command per line, drawn in order.
+#pragma once
+#include <string>
+
+#include "tools/bmpgen/canvas.h"
+
+namespace bmpgen {
+
+// Draws every command of the description onto the canvas. On a fault returns false
+// with `error` naming the line and what is wrong with it.
+bool DrawDescription(const std::string& text, Canvas& canvas, std::string& error);
+
+}  // namespace bmpgen
