@@ -79,9 +79,10 @@ std::vector<int8_t> MakeWave(const std::string& kind, int32_t length, int32_t pa
     if (kind == "square") {
       v = phase < 0.5 ? 100 : -100;
     } else if (kind == "pulse") {
-      v = i < param * length / 32 ? 100 : -100;
+      // duty `param` of 32, levels balanced so the wave carries no DC
+      v = i < param * length / 32 ? 127.0 * (32 - param) / 32 : -127.0 * param / 32;
     } else if (kind == "saw") {
-      v = -128 + 255.0 * phase;
+      v = 127 - 254.0 * i / (length - 1);
     } else if (kind == "triangle") {
       v = phase < 0.5 ? -127 + 508 * phase : 381 - 508 * phase;
     } else if (kind == "sine") {

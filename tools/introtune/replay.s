@@ -318,7 +318,7 @@ update_channel:
         move.w  #MIN_PERIOD,%d1
 8:      move.w  %d1,CH_PERIOD(%a1)
 
-        | pulse width: a triangle sweep of the duty between 2 and 30 of 32
+        | pulse width: a triangle sweep of the duty between 7 and 25 of 32
         moveq   #0,%d0
         move.b  IN_PWM_SPEED(%a2),%d0
         beq.s   12f
@@ -330,22 +330,29 @@ update_channel:
         blt.s   9f
         neg.w   %d0
         add.w   #63,%d0                 | 0..31 and back
-9:      cmp.w   #2,%d0
+9:      cmp.w   #7,%d0
         bge.s   10f
-        moveq   #2,%d0
-10:     cmp.w   #30,%d0
+        moveq   #7,%d0
+10:     cmp.w   #25,%d0
         ble.s   17f
-        moveq   #30,%d0                 | duty 2..30
+        moveq   #25,%d0                 | duty 7..25
 17:
+        | levels 5 * (32 - duty) and -5 * duty: the pulse carries no DC
+        moveq   #32,%d4
+        sub.w   %d0,%d4
+        mulu    #5,%d4                  | high
+        move.w  %d0,%d5
+        mulu    #5,%d5
+        neg.w   %d5                     | low
         lea     CH_PWM_BUFFER(%a1),%a3
         moveq   #31,%d2
         moveq   #0,%d3
-11:     move.b  #0x70,%d4
-        cmp.w   %d0,%d3
+11:     cmp.w   %d0,%d3
         blt.s   13f
-        move.b  #0x90,%d4
+        move.b  %d5,(%a3)+
+        bra.s   18f
 13:     move.b  %d4,(%a3)+
-        addq.w  #1,%d3
+18:     addq.w  #1,%d3
         dbf     %d2,11b
 12:
         | envelope for the next pass
