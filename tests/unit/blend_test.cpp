@@ -42,13 +42,11 @@ TEST(BlendRect, CoversTheInclusiveRectangleAndNothingElse) {
   EXPECT_EQ(touched, 14 * 31);
 }
 
-TEST(BlendRect, NeverReplacesMoreThanHalfOfThePixel) {
+TEST(BlendRect, AtMostAlpha127KeepsMoreThanHalfOfThePixel) {
+  // new = (colour * 127 + old * 129) / 256, rounded down, in every channel.
   Fill(PackColour(200, 0, 255));
   BlendRect(0, 0, 0, 0, 127, 0, 255, 0);
-  const uint32_t p = PixelAt(readerScreen, 0, 0);
-  EXPECT_GT((p >> 16) & 0xFF, 100u);
-  EXPECT_LT((p >> 8) & 0xFF, 128u);
-  EXPECT_GT(p & 0xFF, 127u);
+  EXPECT_EQ(PixelAt(readerScreen, 0, 0) & 0xFFFFFF, PackColour(100, 126, 128));
 }
 
 }  // namespace

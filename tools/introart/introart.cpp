@@ -1,0 +1,156 @@
+// introart FONT.txt WIRE.txt OUT.cpp
+// Turns the intro's text art into the tables the program is built with:
+//   kIntroFontTable[4096]  64 glyphs (codes 32..95) of 8 x 8 values 0/1, glyph after
+//                          glyph, each row by row from the top, each row left to right
+//   kWireWordPoints[37][3] the word's points (x, y, z) in model units
+//   kWireWordEdges[28][2]  its edges as 1-based point numbers
+// Anything malformed stops the build with the file and line to look at.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGlyphs = 64;
+constexpr int kPoints = 37;
+constexpr int kEdges = 28;
+
+std::string currentFile;
+
+[[noreturn]] void Fail(int line, const std::string& message) {
+  std::fprintf(stderr, "%s:%d: %s\n", currentFile.c_str(), line, message.c_str());
+  std::exit(1);
+}
+
+std::vector<std::string> ReadLines(const char* path) {
+  currentFile = path;
+  std::ifstream in(path);
+  if (!in) Fail(0, "cannot read the file");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Skippable(const std::string& line) { return line.empty() || line[0] == '#'; }
+
+std::vector<int> ReadFont(const char* path) {
+  const std::vector<std::string> lines = ReadLines(path);
+  std::vector<int> table;
+  int expectedCode = 32;
+  size_t i = 0;
+  while (i < lines.size()) {
+    if (Skippable(lines[i])) {
+      ++i;
+      continue;
+    }
+    const int headingLine = int(i) + 1;
+    int code = -1;
+    if (std::sscanf(lines[i].c_str(), "= %d", &code) != 1) Fail(headingLine, "expected a glyph heading \"= CODE\"");
+    if (code != expectedCode)
+      Fail(headingLine, "glyph " + std::to_string(code) + " where " + std::to_string(expectedCode) + " belongs");
+    ++i;
+    for (int row = 0; row < 8; ++row, ++i) {
+      if (i >= lines.size()) Fail(int(i), "glyph " + std::to_string(code) + " has fewer than 8 rows");
+      const std::string& r = lines[i];
+      if (r.size() != 8) Fail(int(i) + 1, "a glyph row is 8 characters of '#' and '.'");
+      for (char c : r) {
+        if (c != '#' && c != '.') Fail(int(i) + 1, std::string("unknown character '") + c + "' in a glyph row");
+        if (code == 32 && c == '#') Fail(int(i) + 1, "the space glyph must be empty");
+        table.push_back(c == '#' ? 1 : 0);
+      }
+    }
+    ++expectedCode;
+  }
+  if (expectedCode != 32 + kGlyphs)
+    Fail(int(lines.size()), "the font ends at code " + std::to_string(expectedCode - 1) + "; it needs codes 32..95");
+  return table;
+}
+
+struct Wire {
+  double points[kPoints][3];
+  int edges[kEdges][2];
+};
+
+Wire ReadWire(const char* path) {
+  const std::vector<std::string> lines = ReadLines(path);
+  Wire wire{};
+  int pointCount = 0;
+  int edgeCount = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (Skippable(lines[i])) continue;
+    const int lineNo = int(i) + 1;
+    std::istringstream fields(lines[i]);
+    std::string kind;
+    fields >> kind;
+    if (kind == "edge") {
+      int from = 0, to = 0;
+      if (!(fields >> from >> to)) Fail(lineNo, "an edge is \"edge FROM TO\"");
+      if (from < 1 || from > kPoints || to < 1 || to > kPoints) Fail(lineNo, "edge ends must be points 1..37");
+      if (edgeCount == kEdges) Fail(lineNo, "more than 28 edges");
+      wire.edges[edgeCount][0] = from;
+      wire.edges[edgeCount][1] = to;
+      ++edgeCount;
+    } else {
+      int number = 0;
+      double x = 0, y = 0, z = 0;
+      if (!(fields >> number >> x >> y >> z)) Fail(lineNo, "a point is \"LETTER NUMBER X Y Z\"");
+      if (edgeCount > 0) Fail(lineNo, "points come before the edges");
+      if (number != pointCount + 1) Fail(lineNo, "point " + std::to_string(number) + " out of order");
+      if (number > kPoints) Fail(lineNo, "more than 37 points");
+      if (x < -20.5 || x > 21.5) Fail(lineNo, "x must lie within -20.5..21.5");
+      if (y != -3 && y != 0 && y != 1 && y != 3) Fail(lineNo, "y must be one of -3, 0, 1, 3");
+      if (z != 0) Fail(lineNo, "the word is flat: z must be 0");
+      wire.points[pointCount][0] = x;
+      wire.points[pointCount][1] = y;
+      wire.points[pointCount][2] = z;
+      ++pointCount;
+    }
+  }
+  if (pointCount != kPoints) Fail(int(lines.size()), "the word needs exactly 37 points");
+  if (edgeCount != kEdges) Fail(int(lines.size()), "the word needs exactly 28 edges");
+  return wire;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: introart FONT.txt WIRE.txt OUT.cpp\n");
+    return 2;
+  }
+  const std::vector<int> font = ReadFont(argv[1]);
+  const Wire wire = ReadWire(argv[2]);
+
+  std::string out = "// Generated by tools/introart from assets/intro/; edit those, not this.\n";
+  out += "#include \"intro/intro_art.h\"\n\nconst int32_t kIntroFontTable[4096] = {\n";
+  for (size_t i = 0; i < font.size(); ++i) out += std::to_string(font[i]) + ((i % 64 == 63) ? ",\n" : ",");
+  out += "};\n\nconst double kWireWordPoints[37][3] = {\n";
+  for (const auto& p : wire.points) out += "  {" + Number(p[0]) + ", " + Number(p[1]) + ", " + Number(p[2]) + "},\n";
+  out += "};\n\nconst int32_t kWireWordEdges[28][2] = {\n";
+  for (const auto& e : wire.edges) out += "  {" + std::to_string(e[0]) + ", " + std::to_string(e[1]) + "},\n";
+  out += "};\n";
+
+  const std::string tmp = std::string(argv[3]) + ".tmp";
+  std::ofstream file(tmp);
+  file << out;
+  file.close();
+  if (!file || std::rename(tmp.c_str(), argv[3]) != 0) {
+    std::fprintf(stderr, "introart: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  return 0;
+}
