@@ -58,6 +58,59 @@ void BevelMask(Canvas& canvas, const Rect& box, const Mask& inside, int depth, R
   }
 }
 
+// A small one-bit picture, used to enlarge glyphs for the title lettering.
+struct Bits {
+  int w = 0, h = 0;
+  std::vector<char> on;
+  bool At(int x, int y) const { return x >= 0 && x < w && y >= 0 && y < h && on[size_t(y * w + x)]; }
+  void Put(int x, int y) { on[size_t(y * w + x)] = 1; }
+};
+
+Bits GlyphBits(const Glyph& g) {
+  Bits b{g.width, kGlyphHeight, std::vector<char>(size_t(g.width * kGlyphHeight), 0)};
+  for (int y = 0; y < b.h; ++y)
+    for (int x = 0; x < b.w; ++x)
+      if (g.rows[size_t(y)][size_t(x)] == '#') b.Put(x, y);
+  return b;
+}
+
+// Doubles a picture, filling in its stair steps: each pixel becomes four, and an empty
+// quarter is inked when the two neighbours it touches are both inked (and the picture
+// does not simply continue on the far sides). Corners stay square.
+Bits Double(const Bits& b) {
+  Bits out{b.w * 2, b.h * 2, std::vector<char>(size_t(b.w * b.h * 4), 0)};
+  for (int y = 0; y < b.h; ++y) {
+    for (int x = 0; x < b.w; ++x) {
+      const bool p = b.At(x, y);
+      const bool up = b.At(x, y - 1), down = b.At(x, y + 1);
+      const bool left = b.At(x - 1, y), right = b.At(x + 1, y);
+      const bool quarter[4] = {
+          p || (left && up && !down && !right),
+          p || (up && right && !left && !down),
+          p || (down && left && !right && !up),
+          p || (right && down && !up && !left),
+      };
+      for (int q = 0; q < 4; ++q)
+        if (quarter[q]) out.Put(2 * x + q % 2, 2 * y + q / 2);
+    }
+  }
+  return out;
+}
+
+// Enlarges by `scale`: smooth doublings while the factor is even, blocks for the rest.
+Bits Enlarge(Bits b, int scale) {
+  while (scale % 2 == 0) {
+    b = Double(b);
+    scale /= 2;
+  }
+  if (scale == 1) return b;
+  Bits out{b.w * scale, b.h * scale, std::vector<char>(size_t(b.w * b.h * scale * scale), 0)};
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x)
+      if (b.At(x / scale, y / scale)) out.Put(x, y);
+  return out;
+}
+
 }  // namespace
 
 Rgb Elements::Brushed(Rgb base, int x, int y, int strength) const {
@@ -96,9 +149,12 @@ void Elements::Ground(int every) {
 void Elements::Plate(const std::vector<Rect>& parts, bool raised) {
   const Rect box = Bounds(parts);
   const Rgb base = raised ? palette["metal"] : palette["well"];
+  // Light falls from above: the metal darkens a little towards the bottom.
   for (int y = box.y; y <= box.Bottom(); ++y)
     for (int x = box.x; x <= box.Right(); ++x)
-      if (InAny(parts, x, y)) canvas.Set(x, y, Brushed(base, x, y, raised ? 5 : 3));
+      if (InAny(parts, x, y))
+        canvas.Set(x, y, Brushed(Shade(base, 6 - 12 * (y - box.y) / std::max(box.h, 1)), x, y,
+                                 raised ? 5 : 3));
   const Mask inside = [&parts](int x, int y) { return InAny(parts, x, y); };
   if (raised)
     BevelMask(canvas, box, inside, 3, palette["highlight"], palette["shadow"]);
@@ -201,11 +257,11 @@ void Elements::Engrave(const std::string& text, const Rect& r) {
   Text(text, x, y, palette["engrave"]);
 }
 
-void Elements::Caption(const std::string& text, const Rect& r) {
+void Elements::Caption(const std::string& text, const Rect& r, Rgb ink) {
   const int x = r.x + (r.w + 1 - TextWidth(text)) / 2;
   const int y = r.y + (r.h + 1 - kGlyphHeight) / 2;
   Text(text, x + 1, y + 1, palette["shadow"]);
-  Text(text, x, y, palette["caption"]);
+  Text(text, x, y, ink);
 }
 
 void Elements::Logo(const std::string& text, int x, int y, int scale, int slant) {
@@ -216,18 +272,18 @@ void Elements::Logo(const std::string& text, int x, int y, int scale, int slant)
   int width = slant > 0 ? (height - 1) / slant : 0;
   for (char c : text)
     if (const Glyph* g = FindGlyph(c)) width += (g->width + 1) * scale + bold;
-  // The lettering as a mask: every font pixel a block, rows leaning right towards the top.
+  // The lettering as a mask, rows leaning right towards the top.
   std::vector<char> mask(size_t(width * height), 0);
   int penX = 0;
   for (char c : text) {
     const Glyph* g = FindGlyph(c);
     if (!g) continue;
+    const Bits big = Enlarge(GlyphBits(*g), scale);
     for (int py = 0; py < height; ++py) {
       const int lean = slant > 0 ? (height - 1 - py) / slant : 0;
-      for (int gx = 0; gx < g->width; ++gx) {
-        if (g->rows[size_t(py / scale)][size_t(gx)] != '#') continue;
-        for (int px = gx * scale; px < (gx + 1) * scale + bold; ++px)
-          mask[size_t(py * width + penX + px + lean)] = 1;
+      for (int px = 0; px < big.w; ++px) {
+        if (!big.At(px, py)) continue;
+        for (int k = 0; k <= bold; ++k) mask[size_t(py * width + penX + px + k + lean)] = 1;
       }
     }
     penX += (g->width + 1) * scale + bold;

@@ -49,7 +49,7 @@ struct Elements {
   // Text cut into the metal, centred in r.
   void Engrave(const std::string& text, const Rect& r);
   // Lettering that stands on the surface with a shadow, centred in r.
-  void Caption(const std::string& text, const Rect& r);
+  void Caption(const std::string& text, const Rect& r, Rgb ink);
   // Large bevelled chrome lettering; each font pixel becomes a scale x scale block, and
   // every `slant` rows the letters lean one pixel further right.
   void Logo(const std::string& text, int x, int y, int scale, int slant);

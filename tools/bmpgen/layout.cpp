@@ -177,10 +177,16 @@ void Draw(Cursor& in, Elements& draw, Palette& palette) {
     in.Expect("at");
     const Rect r = in.Area();
     CheckLabel(text, r, 0);
-    if (command == "engrave")
+    if (command == "engrave") {
       draw.Engrave(text, r);
-    else
-      draw.Caption(text, r);
+    } else {
+      Rgb ink = palette["caption"];
+      if (in.Peek("colour")) {
+        in.Expect("colour");
+        ink = in.Colour();
+      }
+      draw.Caption(text, r, ink);
+    }
   } else if (command == "logo") {
     const std::string text = in.Quoted();
     in.Expect("at");
