@@ -1,0 +1,176 @@
+#include "reader/hotspots.h"
+
+#include <algorithm>
+
+#include "app/platform.h"
+#include "gfx/blend.h"
+#include "gfx/screen.h"
+#include "music/tune_table.h"
+#include "reader/reader_state.h"
+#include "reader/scroll.h"
+
+HotspotTable hotspotTable;
+int32_t pointerState = kPointerNormal;
+int32_t anchorX = 0;
+int32_t anchorY = 0;
+int32_t exitRequested = 0;
+uint32_t spriteColours[kSpriteCount][kSpriteSize * kSpriteSize];
+
+namespace {
+
+struct HotspotRow {
+  int32_t x, y, width, height, red, green, blue;
+};
+
+// Rows 1..21: ten section buttons, sound, exit, the scrollbar's two arrows, four
+// tune buttons, then the buttons of sections 11, 12 and 13.
+constexpr HotspotRow kHotspotRows[kHotspotCount + 1] = {
+    {0, 0, 0, 0, 0, 0, 0},
+    {72, 58, 169, 17, 140, 140, 255},    // section 1
+    {72, 77, 169, 17, 140, 140, 255},    // section 2
+    {72, 97, 169, 17, 140, 140, 255},    // section 3
+    {72, 116, 169, 17, 140, 140, 255},   // section 4
+    {72, 136, 169, 17, 140, 140, 255},   // section 5
+    {539, 58, 169, 17, 140, 140, 255},   // section 6
+    {539, 77, 169, 17, 140, 140, 255},   // section 7
+    {539, 96, 169, 17, 140, 140, 255},   // section 8
+    {539, 115, 169, 17, 140, 140, 255},  // section 9
+    {539, 135, 169, 17, 140, 140, 255},  // section 10
+    {730, 61, 21, 14, 255, 100, 70},     // sound on/off
+    {28, 60, 21, 14, 255, 100, 70},      // exit
+    {764, 107, 16, 15, 140, 140, 255},   // scroll up
+    {764, 554, 16, 15, 140, 140, 255},   // scroll down
+    {339, 17, 21, 15, 200, 200, 255},    // tune 1
+    {364, 17, 21, 15, 200, 200, 255},    // tune 2
+    {389, 17, 21, 15, 200, 200, 255},    // tune 3
+    {414, 17, 21, 15, 200, 200, 255},    // tune 4
+    {351, 1, 0, 0, 140, 140, 255},       // section 11: a single pixel
+    {695, 45, 28, 11, 140, 140, 255},    // section 12
+    {57, 45, 34, 11, 140, 140, 255},     // section 13
+};
+
+constexpr int32_t kSoundRow = 11;
+constexpr int32_t kExitRow = 12;
+constexpr int32_t kScrollUpRow = 13;
+constexpr int32_t kScrollDownRow = 14;
+constexpr int32_t kFirstTuneRow = 15;
+constexpr int32_t kLastButtonSection = 10;
+// Rows 19..21 choose sections 11..13.
+constexpr int32_t kLateSectionRows[3][2] = {{19, 11}, {20, 12}, {21, 13}};
+constexpr int32_t kThumbFade = 5;
+
+void BlendRow(int32_t i, int32_t alpha, int32_t red, int32_t green, int32_t blue) {
+  const HotspotTable& t = hotspotTable;
+  BlendRect(t.x[i], t.y[i], t.width[i], t.height[i], alpha, red, green, blue);
+}
+
+void ClickSection(int32_t row, int32_t section) {
+  if (hotspotTable.hover[row] == 1 && section != readerState.currentSection && readerState.transition == 0)
+    StartSectionTransition(section);
+}
+
+}  // namespace
+
+void LoadPointerSprites() {
+  for (int32_t s = 0; s < kSpriteCount; ++s)
+    for (int32_t p = 0; p < kSpriteSize * kSpriteSize; ++p) spriteColours[s][p] = kSpriteColours[s][kSpritePixels[s][p] & 3];
+}
+
+void LoadHotspotRows() {
+  HotspotTable& t = hotspotTable;
+  for (int32_t i = 0; i <= kHotspotCount; ++i) {
+    const HotspotRow& row = kHotspotRows[i];
+    t.x[i] = row.x;
+    t.y[i] = row.y;
+    t.width[i] = row.width;
+    t.height[i] = row.height;
+    t.red[i] = row.red;
+    t.green[i] = row.green;
+    t.blue[i] = row.blue;
+    t.glow[i] = i == 0 ? 0 : kFullGlow;
+    t.hover[i] = 0;
+  }
+}
+
+void ResetPointer() {
+  LoadHotspotRows();
+  pointerState = kPointerNormal;
+  anchorX = 0;
+  anchorY = 0;
+  exitRequested = 0;
+}
+
+void DrawSprite(int32_t sprite, int32_t x, int32_t y) {
+  const uint32_t* pixels = spriteColours[sprite];
+  for (int32_t r = 0; r < kSpriteSize; ++r) {
+    const int32_t sy = y + r;
+    if (sy < 1 || sy > kScreenHeight - 1) continue;
+    for (int32_t c = 0; c < kSpriteSize; ++c) {
+      const uint32_t colour = pixels[r * kSpriteSize + c];
+      const int32_t sx = x + c;
+      if (colour != 0 && sx >= 1 && sx <= kScreenWidth - 1) PixelAt(readerScreen, sx, sy) = colour;
+    }
+  }
+}
+
+void DrawPointer(int32_t x, int32_t y) {
+  static constexpr int32_t kSpriteOfState[4] = {kArrowSprite, kScrollSprite, kActiveSprite, kGrabSprite};
+  DrawSprite(kSpriteOfState[std::clamp(pointerState, 0, 3)], x, y);
+}
+
+void PointerStep() {
+  HotspotTable& t = hotspotTable;
+  ReaderState& s = readerState;
+  const int32_t lx = PointerX();
+  const int32_t ly = PointerY();
+  const int32_t button = LeftButton();
+  // While the text is pulled the anchor stays at the grab point.
+  if (!(pointerState == kPointerPulling && button != 0)) {
+    anchorX = lx;
+    anchorY = ly;
+  }
+  pointerState = kPointerNormal;
+  if (s.thumbDragging == 0) {
+    s.thumbGlow = std::max(s.thumbGlow - kThumbFade, 0);
+    for (int32_t i = 1; i <= kHotspotCount; ++i) {
+      t.hover[i] = 0;
+      if (t.glow[i] > 0) t.glow[i] -= kGlowFade;
+      if (t.glow[i] < 0) t.glow[i] = 0;
+      if (t.x[i] <= anchorX && anchorX <= t.x[i] + t.width[i] && t.y[i] <= anchorY && anchorY <= t.y[i] + t.height[i]) {
+        t.hover[i] = 1;
+        t.glow[i] = std::min(t.glow[i] + kGlowGain, kFullGlow);
+        pointerState = kPointerActive;
+      }
+    }
+    for (int32_t i = 1; i <= kHotspotCount; ++i)
+      if (t.glow[i] > 0) BlendRow(i, t.glow[i], t.red[i], t.green[i], t.blue[i]);
+    HandleTextDrag(anchorX, anchorY, lx, ly, button);
+  }
+  HandleScrollbar(anchorX, anchorY, button);
+  if (t.hover[kScrollDownRow] == 1 && button != 0) ScrollStepDown();
+  if (t.hover[kScrollUpRow] == 1 && button != 0) ScrollStepUp();
+  DrawScrollThumb(s.thumbGlow, 200, 100, 100);
+  DrawPointer(anchorX, anchorY);
+  if (button != 0) {
+    for (int32_t i = 1; i <= kLastButtonSection; ++i) ClickSection(i, i);
+    for (const auto& late : kLateSectionRows) ClickSection(late[0], late[1]);
+    if (t.hover[kSoundRow] == 1) ToggleSound();
+    if (t.hover[kExitRow] == 1) exitRequested = 1;
+    for (int32_t i = kFirstTuneRow; i < kFirstTuneRow + kTuneCount; ++i)
+      if (t.hover[i] == 1) SelectTune(i - kFirstTuneRow + 1);
+  }
+  StepClickLock();
+  HandleWheel();
+  PinShortSection();
+}
+
+void DrawHighlights() {
+  const int32_t section = readerState.currentSection;
+  for (int32_t i = 1; i <= kLastButtonSection; ++i)
+    if (section == i) BlendRow(i, kHighlightAlpha, 120, 40, 40);
+  if (tuneTable.soundOff == 1) BlendRow(kSoundRow, kHighlightAlpha, 190, 60, 60);
+  if (section == 11) BlendRow(19, kHighlightAlpha, 190, 60, 60);
+  if (section == 12) BlendRow(20, kHighlightAlpha, 190, 60, 60);
+  for (int32_t tune = 1; tune <= kTuneCount; ++tune)
+    if (tuneTable.currentTune == tune) BlendRow(tune + kFirstTuneRow - 1, kHighlightAlpha, 170, 60, 60);
+}

@@ -1,0 +1,13 @@
+#include "reader/reader_reset.h"
+
+#include "reader/hotspots.h"
+#include "reader/reader_state.h"
+#include "reader/text_view.h"
+#include "reader/ticker.h"
+
+void ResetReader() {
+  readerState = ReaderState{};
+  rainbowPhase = 0;
+  ResetPointer();
+  ResetTicker();
+}

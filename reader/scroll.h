@@ -1,0 +1,44 @@
+// Moving through the text: keys, wheel, scrollbar, grab-and-pull, the short-section
+// pin and the animated change of section. Everything here writes readerState.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t kThumbX = 765;
+constexpr int32_t kThumbWidth = 13;   // BlendRect width: 14 pixels drawn
+constexpr int32_t kThumbHeight = 30;  // BlendRect height: 31 pixels drawn
+constexpr int32_t kTrackTop = 126;
+constexpr int32_t kThumbTravel = 394;  // text window height + 8
+// The scrollbar's click zone, all bounds strict.
+constexpr int32_t kZoneLeft = 765;
+constexpr int32_t kZoneRight = 778;
+constexpr int32_t kZoneTop = 126;
+constexpr int32_t kZoneBottom = 542;  // text window height + 156
+constexpr int32_t kPullDistancePerLine = 50;
+constexpr int32_t kWheelLines = 3;
+constexpr int32_t kScrollStep = 3;
+constexpr int32_t kTransitionStep = 8;
+constexpr int32_t kTickerSpeedLimit = 5;
+constexpr int32_t kSectionCount = 13;
+
+// One 3-pixel step towards the start / the end of the text.
+void ScrollStepUp();
+void ScrollStepDown();
+
+// Up and down arrows (blocked during a section change) and the ticker-speed keys.
+void HandleScrollKeys();
+// Page Up / Page Down, Home / End, Tab / Shift+Tab.
+void HandleExtraKeys();
+
+// The thumb's distance below the track top; only meaningful when lineCount > 33.
+int32_t ThumbOffset();
+void DrawScrollThumb(int32_t alpha, int32_t red, int32_t green, int32_t blue);
+
+// Pointer-driven scrolling, called by PointerStep with the anchor (px, py), the live
+// position (lx, ly) and the left button.
+void HandleTextDrag(int32_t px, int32_t py, int32_t lx, int32_t ly, int32_t button);
+void HandleScrollbar(int32_t px, int32_t py, int32_t button);
+void HandleWheel();
+void PinShortSection();
+
+void StartSectionTransition(int32_t section);
+void StepSectionTransition();
