@@ -194,7 +194,8 @@ void Elements::Button(const Rect& r, const std::string& label, Icon icon) {
     for (int x = r.x; x <= r.Right(); ++x)
       canvas.Set(x, y, Brushed(Lerp(top, low, y - r.y, r.h), x, y, 2));
   const Mask inside = [&r](int x, int y) { return r.Contains(x, y); };
-  BevelMask(canvas, r, inside, 2, palette["highlight"], palette["shadow"]);
+  // Small buttons get a narrower bevel, which leaves their labels room to breathe.
+  BevelMask(canvas, r, inside, r.h < 13 ? 1 : 2, palette["highlight"], palette["shadow"]);
   if (!label.empty()) {
     const int x = r.x + (r.w + 1 - TextWidth(label)) / 2;
     const int y = r.y + (r.h + 1 - kGlyphHeight) / 2;
