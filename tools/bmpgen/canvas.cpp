@@ -22,6 +22,7 @@ void Put32(std::vector<unsigned char>& out, size_t at, uint32_t v) {
 }  // namespace
 
 Rgb Canvas::Get(int x, int y) const {
+  if (!Inside(x, y)) return {};
   const uint32_t p = pixels_[y * kWidth + x];
   return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
 }

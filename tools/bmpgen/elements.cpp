@@ -167,6 +167,7 @@ void Elements::FramedArea(const Rect& r, Rgb colour) {
   const Rect outer = r.Grown(3);
   const Mask ring = [&outer](int x, int y) { return outer.Contains(x, y); };
   BevelMask(canvas, outer, ring, 3, palette["shadow"], palette["highlight"]);
+  // Its innermost pixel is a dark lip all round.
   const Rect inner = r.Grown(1);
   const Mask lip = [&inner](int x, int y) { return inner.Contains(x, y); };
   BevelMask(canvas, inner, lip, 1, palette["shadow"], palette["shadow"]);
@@ -305,7 +306,7 @@ void Elements::Logo(const std::string& text, int x, int y, int scale, int slant)
       bool rim = false;
       for (int dy = -1; dy <= 1 && !rim; ++dy)
         for (int dx = -1; dx <= 1 && !rim; ++dx) rim = inside(px + dx, py + dy);
-      if (rim) canvas.Set(px, py, {6, 8, 16});
+      if (rim) canvas.Set(px, py, palette["chrome-outline"]);
     }
   }
   const int horizon = height * 11 / 20;
@@ -316,7 +317,7 @@ void Elements::Logo(const std::string& text, int x, int y, int scale, int slant)
     for (int px = 0; px < width; ++px)
       if (mask[size_t(py * width + px)]) canvas.Set(x + px, y + py, c);
   }
-  BevelMask(canvas, box, inside, 1, {255, 255, 255}, {10, 14, 34});
+  BevelMask(canvas, box, inside, 1, palette["chrome-glint"], palette["chrome-shade"]);
 }
 
 void Elements::Rivet(int x, int y) {

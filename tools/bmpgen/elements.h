@@ -21,7 +21,8 @@ struct Palette {
       {"groove", {12, 14, 19}},         {"cross", {236, 92, 70}},
       {"chrome-top", {246, 250, 255}},  {"chrome-mid", {128, 158, 220}},
       {"chrome-low", {34, 46, 96}},     {"chrome-rim", {190, 210, 250}},
-      {"caption", {136, 156, 196}},
+      {"chrome-glint", {255, 255, 255}}, {"chrome-shade", {10, 14, 34}},
+      {"chrome-outline", {6, 8, 16}},   {"caption", {136, 156, 196}},
   };
   Rgb operator[](const std::string& name) const { return colours.at(name); }
 };
@@ -61,8 +62,6 @@ struct Elements {
  private:
   Rgb Brushed(Rgb base, int x, int y, int strength) const;
   void Text(const std::string& text, int x, int y, Rgb ink);
-  void Bevel(const Rect& box, const std::vector<Rect>& parts, int depth, bool raised,
-             Rgb light, Rgb dark);
   void DrawIcon(const Rect& r, Icon icon);
 };
 
