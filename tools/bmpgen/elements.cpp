@@ -11,9 +11,25 @@ namespace {
 
 using Mask = std::function<bool(int, int)>;
 
-bool InAny(const std::vector<Rect>& parts, int x, int y) {
+// Whether (x, y) lies in the joined rectangles once their outer corners are rounded
+// off with the given radius; a corner covered by another rectangle stays square.
+bool InRounded(const std::vector<Rect>& parts, int radius, int x, int y) {
+  bool inSome = false;
+  for (const Rect& r : parts) {
+    if (!r.Contains(x, y)) continue;
+    inSome = true;
+    const int cx = x < r.x + radius ? r.x + radius : (x > r.Right() - radius ? r.Right() - radius : x);
+    const int cy = y < r.y + radius ? r.y + radius : (y > r.Bottom() - radius ? r.Bottom() - radius : y);
+    const int dx = x - cx, dy = y - cy;
+    if (dx == 0 || dy == 0 || dx * dx + dy * dy <= radius * radius) return true;
+  }
+  if (!inSome) return false;
+  // Cut from every rectangle that holds it: keep it only if a neighbouring rectangle
+  // continues the shape past this corner.
   for (const Rect& r : parts)
-    if (r.Contains(x, y)) return true;
+    if (!r.Contains(x, y) && (r.Contains(x - radius, y) || r.Contains(x + radius, y) ||
+                              r.Contains(x, y - radius) || r.Contains(x, y + radius)))
+      return true;
   return false;
 }
 
@@ -149,13 +165,22 @@ void Elements::Ground(int every) {
 void Elements::Plate(const std::vector<Rect>& parts, bool raised) {
   const Rect box = Bounds(parts);
   const Rgb base = raised ? palette["metal"] : palette["well"];
-  // Light falls from above: the metal darkens a little towards the bottom.
-  for (int y = box.y; y <= box.Bottom(); ++y)
-    for (int x = box.x; x <= box.Right(); ++x)
-      if (InAny(parts, x, y))
-        canvas.Set(x, y, Brushed(Shade(base, 6 - 12 * (y - box.y) / std::max(box.h, 1)), x, y,
-                                 raised ? 5 : 3));
-  const Mask inside = [&parts](int x, int y) { return InAny(parts, x, y); };
+  const int radius = raised ? 4 : 2;
+  const Mask inside = [&parts, radius](int x, int y) { return InRounded(parts, radius, x, y); };
+  for (int y = box.y; y <= box.Bottom(); ++y) {
+    for (int x = box.x; x <= box.Right(); ++x) {
+      if (!inside(x, y)) continue;
+      // Light falls from above: metal darkens a little towards the bottom, and a well
+      // lies in the shadow of its own upper rim.
+      int shade = 6 - 12 * (y - box.y) / std::max(box.h, 1);
+      if (!raised) {
+        int fromTop = 0;
+        while (fromTop < 6 && inside(x, y - fromTop - 1)) ++fromTop;
+        shade -= (6 - fromTop) * 2;
+      }
+      canvas.Set(x, y, Brushed(Shade(base, shade), x, y, raised ? 5 : 3));
+    }
+  }
   if (raised)
     BevelMask(canvas, box, inside, 3, palette["highlight"], palette["shadow"]);
   else
