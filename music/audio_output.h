@@ -17,7 +17,21 @@ using AudioPull = void (*)(int16_t* out, int32_t frames, void* user);
 bool OpenAudioOutput();
 bool AudioOutputAvailable();
 
-// Adds a source; returns its id, or -1 when there is no output.
+// Adds a source; returns its id, or -1 when there is no output. The source is
+// pulled from the next device block on.
 int32_t AddAudioSource(AudioPull pull, void* user);
 // Removes a source; when it returns, the source is not being pulled and will not be again.
+// An id that is not (or no longer) a source is ignored.
 void RemoveAudioSource(int32_t id);
+
+// Adds `frames` stereo frames of `in` into the 32-bit accumulator `sum`; then
+// SaturateAudio clamps the sum into 16-bit samples. Both outputs mix with these.
+inline void AccumulateAudio(int32_t* sum, const int16_t* in, int32_t frames) {
+  for (int32_t i = 0; i < frames * kAudioChannels; ++i) sum[i] += in[i];
+}
+inline void SaturateAudio(int16_t* out, const int32_t* sum, int32_t frames) {
+  for (int32_t i = 0; i < frames * kAudioChannels; ++i) {
+    int32_t v = sum[i];
+    out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+  }
+}

@@ -1,0 +1,89 @@
+// The audio output on SDL2: one device for the whole run, pulled by SDL's audio
+// thread. The callback holds the source lock while it pulls, so adding or removing
+// a source waits for a block that is under way.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "music/audio_output.h"
+
+namespace {
+
+struct Source {
+  int32_t id;
+  AudioPull pull;
+  void* user;
+};
+
+constexpr int32_t kBlockFrames = 1024;
+
+struct SdlAudio {
+  bool tried = false;
+  bool available = false;
+  SDL_AudioDeviceID device = 0;
+  std::mutex lock;
+  std::vector<Source> sources;
+  int32_t nextId = 1;
+  int32_t sum[kBlockFrames * kAudioChannels];
+  int16_t part[kBlockFrames * kAudioChannels];
+};
+
+SdlAudio audio;
+
+void FillDeviceBlock(void*, Uint8* stream, int len) {
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  int32_t frames = len / static_cast<int32_t>(sizeof(int16_t) * kAudioChannels);
+  std::lock_guard<std::mutex> hold(audio.lock);
+  while (frames > 0) {
+    int32_t n = std::min(frames, kBlockFrames);
+    std::memset(audio.sum, 0, sizeof(int32_t) * n * kAudioChannels);
+    for (const Source& s : audio.sources) {
+      s.pull(audio.part, n, s.user);
+      AccumulateAudio(audio.sum, audio.part, n);
+    }
+    SaturateAudio(out, audio.sum, n);
+    out += n * kAudioChannels;
+    frames -= n;
+  }
+}
+
+}  // namespace
+
+bool OpenAudioOutput() {
+  if (audio.tried) return audio.available;
+  audio.tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kAudioChannels;
+  want.samples = kBlockFrames;
+  want.callback = FillDeviceBlock;
+  SDL_AudioSpec have{};
+  audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio.device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  audio.available = true;
+  SDL_PauseAudioDevice(audio.device, 0);
+  return true;
+}
+
+bool AudioOutputAvailable() { return audio.available; }
+
+int32_t AddAudioSource(AudioPull pull, void* user) {
+  if (!OpenAudioOutput()) return -1;
+  std::lock_guard<std::mutex> hold(audio.lock);
+  int32_t id = audio.nextId++;
+  audio.sources.push_back({id, pull, user});
+  return id;
+}
+
+void RemoveAudioSource(int32_t id) {
+  std::lock_guard<std::mutex> hold(audio.lock);
+  std::erase_if(audio.sources, [id](const Source& s) { return s.id == id; });
+}

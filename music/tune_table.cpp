@@ -1,0 +1,76 @@
+#include "music/tune_table.h"
+
+#include "music/xm_player.h"
+
+// The modules, compiled into the program from assets/tunes/.
+extern const unsigned char tuneModule1[];
+extern const int32_t tuneModule1Size;
+extern const unsigned char tuneModule2[];
+extern const int32_t tuneModule2Size;
+extern const unsigned char tuneModule3[];
+extern const int32_t tuneModule3Size;
+extern const unsigned char tuneModule4[];
+extern const int32_t tuneModule4Size;
+
+TuneTable tuneTable = {
+    {"", "", "", "", ""},
+    {"", "", "", "", ""},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0, 0, 0, 0, 0},
+    1,
+    0,
+    0,
+};
+
+void SetTuneTitles() {
+  tuneTable.title[1] = "Harbour Lights";
+  tuneTable.composer[1] = "Orrin Vale";
+  tuneTable.title[2] = "Voltage Run";
+  tuneTable.composer[2] = "Kestrel";
+  tuneTable.title[3] = "Glass Cathedral";
+  tuneTable.composer[3] = "Duskfern";
+  tuneTable.title[4] = "Last Lantern";
+  tuneTable.composer[4] = "Pell Arno";
+}
+
+void SetTuneByteCounts() {
+  tuneTable.module[1] = tuneModule1;
+  tuneTable.byteCount[1] = tuneModule1Size;
+  tuneTable.module[2] = tuneModule2;
+  tuneTable.byteCount[2] = tuneModule2Size;
+  tuneTable.module[3] = tuneModule3;
+  tuneTable.byteCount[3] = tuneModule3Size;
+  tuneTable.module[4] = tuneModule4;
+  tuneTable.byteCount[4] = tuneModule4Size;
+}
+
+void StopTune() { XmPlay(nullptr, 0); }
+
+void StartTune(int32_t n) {
+  StopTune();
+  if (n >= 1 && n <= kTuneCount) XmPlay(tuneTable.module[n], tuneTable.byteCount[n]);
+}
+
+void ToggleSound() {
+  if (tuneTable.clickLock > 0) return;
+  tuneTable.soundOff += 1;
+  if (tuneTable.soundOff == 1) {
+    StopTune();
+  } else {
+    StartTune(tuneTable.currentTune);  // from the beginning, not where it was silenced
+  }
+  tuneTable.clickLock = kClickLockFrames;
+  if (tuneTable.soundOff > 1) tuneTable.soundOff = 0;
+}
+
+void SelectTune(int32_t n) {
+  if (n == tuneTable.currentTune || tuneTable.clickLock > 0) return;
+  tuneTable.currentTune = n;
+  tuneTable.clickLock = kClickLockFrames;
+  tuneTable.soundOff = 0;
+  StartTune(n);
+}
+
+void StepClickLock() {
+  if (tuneTable.clickLock > 0) tuneTable.clickLock -= 1;
+}

@@ -1,0 +1,92 @@
+// xmcompose: turns a song text into an XM module.
+//   xmcompose SONG OUT.xm            writes the module
+//   xmcompose --check SONG MODULE... exit 1 when a MODULE differs from its fresh output
+//   xmcompose --wav SONG OUT.wav S   renders S seconds of the fresh module with libxmp
+#include <xmp.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "song.h"
+
+namespace {
+
+std::vector<uint8_t> Compose(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  Song song = ParseSong(text.str());
+  for (Instrument& inst : song.instruments) Synthesise(inst);
+  return WriteXm(song);
+}
+
+void Put32(std::ofstream& out, uint32_t v) {
+  for (int32_t i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void WriteWav(const std::vector<uint8_t>& module, const char* path, double seconds) {
+  xmp_context context = xmp_create_context();
+  if (xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())) != 0)
+    throw std::runtime_error("libxmp does not load the module");
+  xmp_start_player(context, 44100, 0);
+  xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+  uint32_t frames = static_cast<uint32_t>(seconds * 44100);
+  std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
+  xmp_play_buffer(context, pcm.data(), static_cast<int>(pcm.size() * 2), 0);
+  xmp_end_player(context);
+  xmp_release_module(context);
+  xmp_free_context(context);
+  std::ofstream out(path, std::ios::binary);
+  out.write("RIFF", 4);
+  Put32(out, 36 + frames * 4);
+  out.write("WAVEfmt ", 8);
+  Put32(out, 16);
+  Put32(out, 1 | (2 << 16));
+  Put32(out, 44100);
+  Put32(out, 44100 * 4);
+  Put32(out, 4 | (16 << 16));
+  out.write("data", 4);
+  Put32(out, frames * 4);
+  out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--check" && argc >= 4 && argc % 2 == 0) {
+      int32_t status = 0;
+      for (int32_t i = 2; i < argc; i += 2) {
+        std::vector<uint8_t> fresh = Compose(argv[i]);
+        std::ifstream in(argv[i + 1], std::ios::binary);
+        std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (stored != fresh) {
+          std::cerr << argv[i + 1] << " differs from the output for " << argv[i] << "\n";
+          status = 1;
+        }
+      }
+      return status;
+    }
+    if (mode == "--wav" && argc == 5) {
+      WriteWav(Compose(argv[2]), argv[3], std::stod(argv[4]));
+      return 0;
+    }
+    if (argc == 3 && mode.rfind("--", 0) != 0) {
+      std::vector<uint8_t> module = Compose(argv[1]);
+      std::ofstream out(argv[2], std::ios::binary);
+      out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+      return out ? 0 : 1;
+    }
+    std::cerr << "usage: xmcompose SONG OUT.xm | --check SONG MODULE... | --wav SONG OUT.wav SECONDS\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "xmcompose: " << e.what() << "\n";
+    return 1;
+  }
+}
