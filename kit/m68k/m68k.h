@@ -274,6 +274,7 @@ class Cpu {
   void runOne() {
     try {
       uint16_t op = ird_;
+      faultOffset_ = 0;
       table_[op](*this, op);
     } catch (const AddressFault& fault) {
       addressError(fault);
@@ -385,11 +386,12 @@ class Cpu {
   // Program counter stacked by an address error: the prefetch address at the
   // time of the fault.
   uint32_t faultPc_ = 0;
+  int faultOffset_ = -2;
 
   [[noreturn]] void fault(uint32_t address, bool read, bool program) {
     clock_ += 4;
     int fc = (s_ ? 4 : 0) | (program ? 2 : 1);
-    faultPc_ = pc_;
+    faultPc_ = pc_ + uint32_t(faultOffset_);
     throw AddressFault{address, uint16_t((ird_ & 0xFFE0) | (read ? 0x10 : 0) | (program ? 0 : 0) | fc)};
   }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int kFailuresShownPerFile = 3;
+int failuresShownPerFile = 3;  // --failures=N changes it
 constexpr double kCycleGoal = 0.99;
 
 // 16 MiB of RAM that remembers which bytes it wrote.
@@ -134,7 +136,7 @@ Tally RunFile(const char* path) {
       ++tally.cases;
       if (same) ++tally.state;
       if (same && cycles == length) ++tally.cycles;
-      if ((!same || cycles != length) && shown < kFailuresShownPerFile) {
+      if ((!same || cycles != length) && shown < failuresShownPerFile) {
         ++shown;
         std::printf("  FAIL %s\n%s", test["name"].string.c_str(), diff.c_str());
         if (cycles != length) std::printf("    cycles: got %d want %d\n", cycles, length);
@@ -157,11 +159,15 @@ Tally RunFile(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: m68k-conformance FILE...\n");
+    std::fprintf(stderr, "usage: m68k-conformance [--failures=N] FILE...\n");
     return 2;
   }
   Tally total;
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--failures=", 11) == 0) {
+      failuresShownPerFile = std::atoi(argv[i] + 11);
+      continue;
+    }
     try {
       Tally t = RunFile(argv[i]);
       total.cases += t.cases;
