@@ -1,0 +1,234 @@
+#include "music/sc68_replay.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "app/platform.h"
+#include "music/audio_output.h"
+
+Sc68Replay sc68Replay;
+
+namespace {
+
+// The refill thread: the done notification (audio thread) only hands the buffer
+// over; unprepare, render, prepare and queue run here.
+struct RefillThread {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<WaveHeader*> pending;
+  bool running = false;    // a refill is under way
+  bool stopping = false;   // no refill starts any more
+  bool quit = false;
+  int32_t refills = 0;
+  std::thread thread;
+};
+
+RefillThread refillThread;
+
+void RefillLoop() {
+  std::unique_lock<std::mutex> hold(refillThread.lock);
+  for (;;) {
+    refillThread.wake.wait(hold, [] { return refillThread.quit || !refillThread.pending.empty(); });
+    if (refillThread.quit) return;
+    WaveHeader* header = refillThread.pending.front();
+    refillThread.pending.pop_front();
+    const RefillHook* hook = static_cast<const RefillHook*>(header->user);
+    const RefillOperation refill = hook->refill;
+    const int32_t user = hook->user;
+    if (refillThread.stopping || !refill) {
+      refillThread.idle.notify_all();
+      continue;
+    }
+    refillThread.running = true;
+    hold.unlock();
+    refill(sc68Replay.output, header, user);
+    hold.lock();
+    refillThread.running = false;
+    ++refillThread.refills;
+    refillThread.idle.notify_all();
+  }
+}
+
+void* AllocateForKit(unsigned int size) { return std::malloc(size); }
+void ReleaseForKit(void* ptr) { std::free(ptr); }
+
+}  // namespace
+
+// One call per frame; after the track's final pass (or a kit error, which carries
+// the same bit) the track restarts and the frame is asked for again, which only
+// switches to track 1: the frame keeps the final pass's sample.
+void RenderRefillFrames(int16_t* samples) {
+  for (int32_t frame = 0; frame < kWaveBufferFrames; ++frame) {
+    int16_t* at = samples + 2 * frame;
+    const int32_t flags = api68_process(sc68Replay.kit, at, 1);
+    if (flags & API68_END_BIT) {
+      api68_restart(sc68Replay.kit);
+      api68_process(sc68Replay.kit, at, 1);
+    }
+  }
+}
+
+namespace {
+
+void Refill(WaveOutput* output, WaveHeader* header, int32_t user, WaveBuffer& buffer, RefillOperation self) {
+  UnprepareBuffer(output, header);
+  RenderRefillFrames(buffer.samples);
+  PrepareBuffer(output, header, buffer.samples, kWaveBufferBytes);
+  QueueBuffer(output, header, self, user);
+}
+
+}  // namespace
+
+void ReportWaveError(int32_t code) {
+  char text[256];
+  std::memset(text, 0, sizeof text);
+  WaveOutErrorText(code, text, sizeof text);
+  ShowErrorBox("Error", text);
+}
+
+void PrepareBuffer(WaveOutput* output, WaveHeader* header, int16_t* samples, int32_t length) {
+  header->data = samples;
+  header->bufferLength = length;
+  header->bytesRecorded = 0;
+  header->flags = 0;
+  header->loops = 0;
+  const int32_t result = WaveOutPrepareHeader(output, header);
+  if (result != kWaveNoError) ReportWaveError(result);
+}
+
+void UnprepareBuffer(WaveOutput* output, WaveHeader* header) {
+  if (!(header->flags & kWaveHeaderPrepared)) return;
+  const int32_t result = WaveOutUnprepareHeader(output, header);
+  if (result != kWaveNoError) ReportWaveError(result);
+}
+
+void QueueBuffer(WaveOutput* output, WaveHeader* header, RefillOperation refill, int32_t user) {
+  if (!output) return;
+  {
+    std::lock_guard<std::mutex> hold(refillThread.lock);
+    RefillHook* hook = static_cast<RefillHook*>(header->user);
+    hook->refill = refill;
+    hook->user = user;
+  }
+  const int32_t result = WaveOutWrite(output, header);
+  if (result != kWaveNoError) ReportWaveError(result);
+}
+
+// Callers hold the refill thread's lock once it runs.
+void DisarmBuffer(WaveHeader* header) {
+  RefillHook* hook = static_cast<RefillHook*>(header->user);
+  hook->refill = nullptr;
+  hook->user = 0;
+}
+
+void OnWaveDone(WaveOutput*, int32_t message, uintptr_t, WaveHeader* header, uintptr_t) {
+  if (message != kWaveMessageDone || !header) return;
+  std::lock_guard<std::mutex> hold(refillThread.lock);
+  const RefillHook* hook = static_cast<const RefillHook*>(header->user);
+  if (!hook->refill || refillThread.stopping) return;
+  refillThread.pending.push_back(header);
+  refillThread.wake.notify_one();
+}
+
+void RefillBufferA(WaveOutput* output, WaveHeader* header, int32_t user) {
+  Refill(output, header, user, sc68Replay.bufferA, RefillBufferA);
+}
+
+void RefillBufferB(WaveOutput* output, WaveHeader* header, int32_t user) {
+  Refill(output, header, user, sc68Replay.bufferB, RefillBufferB);
+}
+
+int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile) {
+  std::memset(&sc68Replay.init, 0, sizeof sc68Replay.init);
+  sc68Replay.init.alloc = AllocateForKit;
+  sc68Replay.init.free = ReleaseForKit;
+  sc68Replay.kit = api68_init(&sc68Replay.init);
+  if (!sc68Replay.kit) return 0;
+
+  const int32_t loaded = fromFile == 0 ? api68_load_mem(sc68Replay.kit, data, byteCount)
+                                       : api68_load_file(sc68Replay.kit, static_cast<const char*>(data));
+  if (loaded != 0) return 0;
+  api68_play(sc68Replay.kit, 1);
+
+  // No audio device at all: a silent start, with no output and no message.
+  if (WaveOutDeviceCount() == 0) return 1;
+
+  const WaveFormat format = {kWaveFormatPcm, 2, 44100, 176400, 4, 16, 0};
+  sc68Replay.output = nullptr;
+  WaveOutOpen(&sc68Replay.output, format, OnWaveDone, 0);
+  if (sc68Replay.output) WaveOutPause(sc68Replay.output);
+
+  for (WaveBuffer* buffer : {&sc68Replay.bufferA, &sc68Replay.bufferB}) {
+    buffer->header = WaveHeader{};
+    buffer->hook = RefillHook{};
+    buffer->header.user = &buffer->hook;
+  }
+  {
+    std::lock_guard<std::mutex> hold(refillThread.lock);
+    refillThread.pending.clear();
+    refillThread.running = false;
+    refillThread.stopping = false;
+    refillThread.quit = false;
+    refillThread.refills = 0;
+  }
+  if (sc68Replay.output) refillThread.thread = std::thread(RefillLoop);
+
+  api68_process(sc68Replay.kit, sc68Replay.bufferA.samples, kWaveBufferFrames);
+  api68_process(sc68Replay.kit, sc68Replay.bufferB.samples, kWaveBufferFrames);
+  PrepareBuffer(sc68Replay.output, &sc68Replay.bufferA.header, sc68Replay.bufferA.samples, kWaveBufferBytes);
+  PrepareBuffer(sc68Replay.output, &sc68Replay.bufferB.header, sc68Replay.bufferB.samples, kWaveBufferBytes);
+  QueueBuffer(sc68Replay.output, &sc68Replay.bufferA.header, RefillBufferA, 0);
+  QueueBuffer(sc68Replay.output, &sc68Replay.bufferB.header, RefillBufferB, 0);
+  return 1;
+}
+
+void ResumeSc68Replay() {
+  if (sc68Replay.output) WaveOutRestart(sc68Replay.output);
+}
+
+void StopSc68Replay() {
+  if (sc68Replay.output) {
+    {
+      std::unique_lock<std::mutex> hold(refillThread.lock);
+      refillThread.stopping = true;
+      DisarmBuffer(&sc68Replay.bufferA.header);
+      DisarmBuffer(&sc68Replay.bufferB.header);
+      refillThread.idle.wait(hold, [] { return !refillThread.running; });
+      // A refill that was under way has queued its buffer and armed it again.
+      DisarmBuffer(&sc68Replay.bufferA.header);
+      DisarmBuffer(&sc68Replay.bufferB.header);
+      refillThread.pending.clear();
+    }
+    WaveOutReset(sc68Replay.output);
+    WaveOutClose(sc68Replay.output);
+    sc68Replay.output = nullptr;
+  }
+  if (refillThread.thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(refillThread.lock);
+      refillThread.quit = true;
+      refillThread.wake.notify_all();
+    }
+    refillThread.thread.join();
+  }
+  if (sc68Replay.kit) {
+    api68_stop(sc68Replay.kit);
+    api68_shutdown(sc68Replay.kit);
+    sc68Replay.kit = nullptr;
+  }
+}
+
+void WaitForSc68RefillsForTest() {
+  std::unique_lock<std::mutex> hold(refillThread.lock);
+  refillThread.idle.wait(hold, [] { return refillThread.pending.empty() && !refillThread.running; });
+}
+
+int32_t Sc68RefillCountForTest() {
+  std::lock_guard<std::mutex> hold(refillThread.lock);
+  return refillThread.refills;
+}

@@ -1,0 +1,60 @@
+// The intro tune's replay: the sc68 kit renders the SC68 file into two quarter-second
+// wave buffers that take turns on the wave output. Each buffer, once played, is
+// rendered anew (one frame a render call, restarting the track after its final pass)
+// on the module's own refill thread and queued again.
+#pragma once
+#include <cstdint>
+
+#include "kit/api68/api68.h"
+#include "music/wave_output.h"
+
+constexpr int32_t kWaveBufferFrames = 11025;  // a quarter of a second
+constexpr int32_t kWaveBufferBytes = kWaveBufferFrames * 4;
+
+struct RefillHook;
+using RefillOperation = void (*)(WaveOutput* output, WaveHeader* header, int32_t user);
+
+// What to do when a buffer comes back: refill empty means the buffer is disarmed.
+struct RefillHook {
+  RefillOperation refill;
+  int32_t user;
+};
+
+struct WaveBuffer {
+  int16_t samples[kWaveBufferFrames * 2];
+  WaveHeader header;
+  RefillHook hook;
+};
+
+struct Sc68Replay {
+  api68_t* kit;
+  WaveOutput* output;
+  api68_init_t init;
+  WaveBuffer bufferA;
+  WaveBuffer bufferB;
+};
+
+extern Sc68Replay sc68Replay;
+
+// fromFile 0: data is the SC68 file's bytes, byteCount their number; otherwise data
+// is a file name. 1 on success (also when no output could be opened), 0 when the
+// kit cannot start or does not take the data.
+int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile);
+void ResumeSc68Replay();
+void StopSc68Replay();
+
+// The steps, open for tests.
+void OnWaveDone(WaveOutput* output, int32_t message, uintptr_t instance, WaveHeader* header, uintptr_t reserved);
+void RefillBufferA(WaveOutput* output, WaveHeader* header, int32_t user);
+void RefillBufferB(WaveOutput* output, WaveHeader* header, int32_t user);
+void PrepareBuffer(WaveOutput* output, WaveHeader* header, int16_t* samples, int32_t length);
+void UnprepareBuffer(WaveOutput* output, WaveHeader* header);
+void QueueBuffer(WaveOutput* output, WaveHeader* header, RefillOperation refill, int32_t user);
+void DisarmBuffer(WaveHeader* header);
+// A refill's rendering: kWaveBufferFrames one-frame render calls into `samples`.
+void RenderRefillFrames(int16_t* samples);
+void ReportWaveError(int32_t code);
+
+// Test hooks: waits until every handed-over buffer has been refilled; counts refills.
+void WaitForSc68RefillsForTest();
+int32_t Sc68RefillCountForTest();
