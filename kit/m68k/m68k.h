@@ -487,18 +487,18 @@ class Cpu {
     irc_ = readWord(pc_, true);
     pc_ += 2;
   }
-  // Continues at address with an empty queue: two fetches.
+  // Continues at address with an empty queue: two fetches. The prefetch
+  // address moves only once the first fetch succeeded, so an odd target
+  // stacks the PC of the branching instruction (pc_ + faultOffset_).
   void fill(uint32_t address) {
-    pc_ = address;
-    ird_ = irc_ = readWord(pc_, true);
-    pc_ += 2;
+    ird_ = irc_ = readWord(address, true);
+    pc_ = address + 2;
     irc_ = readWord(pc_, true);
     pc_ += 2;
   }
   void fillException(uint32_t address) {
-    pc_ = address;
-    ird_ = irc_ = readWord(pc_, true);
-    pc_ += 2;
+    ird_ = irc_ = readWord(address, true);
+    pc_ = address + 2;
     idle(2);
     irc_ = readWord(pc_, true);
     pc_ += 2;
