@@ -7,6 +7,32 @@
 //   api68_restart(h)                 -> track 1 is next, pass count cleared
 //   api68_stop(h)                    -> no track is next
 //   api68_shutdown(h)                -> releases the kit, writes the configuration back
+//   api68_error(h)                   -> why the last call was refused or failed
+//   api68_music_info(h, info, track) -> 0 and the track's details, or -1
+//
+// Rendering. Each render call runs replay passes as its frames need them.
+//   - 0x10 (API68_END_BIT): the call ran the current track's final pass (the
+//     file's pass count, else its length in seconds, else default_time) and
+//     ended within it. The next call that needs a pass switches track.
+//   - 0x04 (API68_CHANGE_BIT): the call switched track. When a track was
+//     running as the call began, it returns at the switch and writes no
+//     further frames. A call needing frames beyond the final pass switches
+//     and reports 0x04, not 0x10.
+//   - restart, play and stop take effect at the next render call, which then
+//     switches at once (dropping what is left of the current pass).
+//   - When the current track ends the kit moves on to the following track,
+//     passing over tracks shorter than skip_time seconds; after the last one
+//     no track is left.
+//   - No track left (after the last track, after stop, or before any load):
+//     the call that switches to no track returns 0x04 | 0x01 and writes no
+//     further frames; every later call fills all n frames with silence (zero)
+//     and returns 0x01 (API68_IDLE_BIT).
+//   - An error (the replay ran away, jumped out of memory or took an
+//     exception) returns -1; frames written before it stay, the rest of the
+//     buffer is untouched, and the track is over: the next call starts the
+//     track that was scheduled to follow it.
+// With force_track set in the configuration, play selects that track
+// whatever number it is given, and it is the first track after loading.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -45,3 +71,23 @@ int api68_play(api68_t* api, int track);
 int api68_process(api68_t* api, void* buffer, int n);
 int api68_restart(api68_t* api);
 int api68_stop(api68_t* api);
+
+// The reason for the last refusal or error ("" when there was none). With a
+// null handle: why the last api68_init failed.
+const char* api68_error(api68_t* api);
+
+typedef struct {
+  int tracks;              // tracks in the loaded file
+  int track;               // the track described, 1-based
+  const char* title;       // never null; valid until the kit is shut down
+  const char* author;
+  const char* composer;
+  const char* hardware;    // e.g. "Paula"
+  unsigned int rate;       // replay passes a second
+  unsigned int passes;     // the track's length in passes, 0 for endless
+  unsigned int time_ms;    // the same in milliseconds
+} api68_music_info_t;
+
+// Fills `info` for `track` (0: the running track, else the next one). 0, or -1
+// when nothing is loaded or the track is out of range.
+int api68_music_info(api68_t* api, api68_music_info_t* info, int track);

@@ -1,0 +1,305 @@
+#include "kit/api68/api68.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kit/config/config.h"
+#include "kit/sc68/amiga_machine.h"
+#include "kit/sc68/sc68_file.h"
+
+namespace {
+
+constexpr long kMaxFileSize = 16L << 20;
+
+std::atomic<bool> kitActive{false};
+std::string initError;
+
+}  // namespace
+
+struct api68_s {
+  api68_init_t init{};
+  kit::Config config;
+  std::string userDir;
+  std::string error;
+
+  bool loaded = false;
+  kit::Sc68File file;
+  std::vector<std::string> hardwareNames;
+  std::unique_ptr<kit::AmigaMachine> machine;
+
+  int current = 0;  // the running track, 1-based; 0 for none
+  int next = 0;     // the track that follows it; 0 for none
+  bool switchPending = false;
+  int64_t finalPass = 0;  // 0: the track does not end
+  int frameIndex = 0;     // frames of the current pass already written
+  int64_t framesPlayed = 0;
+};
+
+namespace {
+
+void Debug(api68_t* api, const char* format, ...) {
+  if (!api->init.debug) return;
+  va_list args;
+  va_start(args, format);
+  api->init.debug(api->init.debug_cookie, format, args);
+  va_end(args);
+}
+
+int Fail(api68_t* api, const std::string& reason) {
+  api->error = reason;
+  Debug(api, "api68: %s\n", reason.c_str());
+  return API68_ERROR;
+}
+
+uint32_t Rate(const kit::Sc68Track& track) { return std::clamp<uint32_t>(track.rate, 1, 1000); }
+
+// The track's length in passes: the file's count, else its seconds, else the
+// configured default; 0 for a track that does not end.
+int64_t TrackPasses(const api68_t* api, const kit::Sc68Track& track) {
+  if (track.passes) return track.passes;
+  if (track.seconds) return static_cast<int64_t>(track.seconds) * Rate(track);
+  return static_cast<int64_t>(api->config.default_time) * Rate(track);
+}
+
+// The track the kit moves on to after `track`, over tracks shorter than skip_time.
+int Following(const api68_t* api, int track) {
+  int count = static_cast<int>(api->file.tracks.size());
+  for (int t = track + 1; t <= count; ++t) {
+    const kit::Sc68Track& candidate = api->file.tracks[t - 1];
+    int64_t passes = TrackPasses(api, candidate);
+    if (passes == 0 || passes >= static_cast<int64_t>(api->config.skip_time) * Rate(candidate)) return t;
+  }
+  return 0;
+}
+
+// Why the kit cannot play this track, or empty.
+std::string Unplayable(const kit::Sc68File& file, int index) {
+  const kit::Sc68Track& track = file.tracks[index];
+  std::string which = "track " + std::to_string(index + 1);
+  if (!track.replay.empty()) return which + " needs the external replay \"" + track.replay + "\", which this kit does not have";
+  uint32_t hardware = track.hardwareNeeded();
+  if (hardware & kit::kHardwareYm) return which + " needs the Atari ST sound chip (YM-2149), which this kit does not have";
+  if (hardware & kit::kHardwareSte) return which + " needs the Atari STE sound, which this kit does not have";
+  const std::vector<uint8_t>& data = file.data[track.data];
+  return kit::AmigaMachine::CheckPlacement(data.size(), track.loadAddress).empty()
+             ? ""
+             : which + ": " + kit::AmigaMachine::CheckPlacement(data.size(), track.loadAddress);
+}
+
+bool StartTrack(api68_t* api, int track) {
+  const kit::Sc68Track& t = api->file.tracks[track - 1];
+  const std::vector<uint8_t>& data = api->file.data[t.data];
+  kit::AmigaMachine::Track setup;
+  setup.data = data.data();
+  setup.size = data.size();
+  setup.loadAddress = t.loadAddress;
+  setup.d0 = t.hasD0 ? t.d0 : static_cast<uint32_t>(track);
+  setup.rate = Rate(t);
+  api->current = track;
+  api->next = Following(api, track);
+  api->finalPass = TrackPasses(api, t);
+  api->frameIndex = 0;
+  std::string error;
+  if (!api->machine->start(setup, error)) {
+    api->current = 0;
+    Fail(api, "track " + std::to_string(track) + ": " + error);
+    return false;
+  }
+  Debug(api, "api68: track %d starts, %lld passes\n", track, static_cast<long long>(api->finalPass));
+  return true;
+}
+
+}  // namespace
+
+api68_t* api68_init(api68_init_t* init) {
+  if (!init || !init->alloc || !init->free) {
+    initError = "api68_init needs an init record with alloc and free";
+    return nullptr;
+  }
+  bool expected = false;
+  if (!kitActive.compare_exchange_strong(expected, true)) {
+    initError = "the kit is already initialised";
+    return nullptr;
+  }
+  void* memory = init->alloc(sizeof(api68_s));
+  if (!memory) {
+    kitActive = false;
+    initError = "out of memory";
+    return nullptr;
+  }
+  api68_t* api = new (memory) api68_s;
+  api->init = *init;
+  api->userDir = kit::UserDirectory(init->user_path);
+  std::string read = kit::LoadConfig(api->userDir, kit::SharedDirectory(init->shared_path), api->config);
+  if (!read.empty()) Debug(api, "api68: configuration from %s\n", read.c_str());
+  int rate = init->sampling_rate ? std::clamp<int>(static_cast<int>(std::min(init->sampling_rate, 96000u)), 6000, 96000)
+                                 : api->config.sampling_rate;
+  init->sampling_rate = static_cast<unsigned int>(rate);
+  api->init.sampling_rate = init->sampling_rate;
+  api->machine = std::make_unique<kit::AmigaMachine>(rate);
+  api->machine->setBlend(api->config.amiga_blend);
+  initError.clear();
+  return api;
+}
+
+void api68_shutdown(api68_t* api) {
+  if (!api) return;
+  int rate = static_cast<int>(api->init.sampling_rate);
+  int64_t seconds = rate > 0 ? api->framesPlayed / rate : 0;
+  api->config.total_time = std::min<int64_t>(api->config.total_time + seconds, 0x7FFFFFFF);
+  kit::SaveConfig(api->userDir, api->config);
+  api68_free_t release = api->init.free;
+  api->~api68_s();
+  release(api);
+  kitActive = false;
+}
+
+int api68_load_mem(api68_t* api, const void* data, int size) {
+  if (!api) return API68_ERROR;
+  if (api->loaded) return Fail(api, "a file is already loaded");
+  if (!data || size <= 0) return Fail(api, "no data to load");
+  kit::Sc68File file;
+  std::string error;
+  if (!kit::ParseSc68(static_cast<const uint8_t*>(data), static_cast<size_t>(size), file, error))
+    return Fail(api, "not a music file this kit knows: " + error);
+  for (size_t i = 0; i < file.tracks.size(); ++i) {
+    std::string reason = Unplayable(file, static_cast<int>(i));
+    if (!reason.empty()) return Fail(api, reason);
+  }
+  api->file = std::move(file);
+  api->hardwareNames.clear();
+  for (const kit::Sc68Track& t : api->file.tracks) api->hardwareNames.push_back(kit::HardwareName(t.hardwareNeeded()));
+  api->loaded = true;
+  api->current = 0;
+  int count = static_cast<int>(api->file.tracks.size());
+  api->next = (api->config.force_track >= 1 && api->config.force_track <= count) ? api->config.force_track
+                                                                                  : api->file.defaultTrack + 1;
+  api->switchPending = false;
+  api->error.clear();
+  return 0;
+}
+
+int api68_load_file(api68_t* api, const char* path) {
+  if (!api) return API68_ERROR;
+  if (!path) return Fail(api, "no file name");
+  if (api->loaded) return Fail(api, "a file is already loaded");
+  FILE* in = std::fopen(path, "rb");
+  if (!in) return Fail(api, std::string("cannot open ") + path);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > static_cast<size_t>(kMaxFileSize)) {
+      std::fclose(in);
+      return Fail(api, std::string(path) + " is too large for a music file");
+    }
+  }
+  bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) return Fail(api, std::string("cannot read ") + path);
+  return api68_load_mem(api, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+int api68_play(api68_t* api, int track) {
+  if (!api) return API68_ERROR;
+  if (!api->loaded) return Fail(api, "no file is loaded");
+  int count = static_cast<int>(api->file.tracks.size());
+  if (api->config.force_track >= 1 && api->config.force_track <= count) track = api->config.force_track;
+  if (track < 1 || track > count) return Fail(api, "track " + std::to_string(track) + " is out of range");
+  api->next = track;
+  api->switchPending = true;
+  return 0;
+}
+
+int api68_restart(api68_t* api) {
+  if (!api) return API68_ERROR;
+  if (!api->loaded) return Fail(api, "no file is loaded");
+  api->next = 1;
+  api->switchPending = true;
+  return 0;
+}
+
+int api68_stop(api68_t* api) {
+  if (!api) return API68_ERROR;
+  api->next = 0;
+  api->switchPending = true;
+  return 0;
+}
+
+int api68_process(api68_t* api, void* buffer, int n) {
+  if (!api || n < 0 || (n > 0 && !buffer)) return API68_ERROR;
+  int16_t* out = static_cast<int16_t*>(buffer);
+  int flags = 0;
+  const bool wasRunning = api->current != 0;
+  int written = 0;
+  while (written < n) {
+    kit::AmigaMachine& machine = *api->machine;
+    bool passUsed = api->current == 0 || api->frameIndex >= machine.frameCount();
+    bool trackOver = api->current != 0 && passUsed && api->finalPass != 0 && machine.passesRun() >= api->finalPass;
+    if (api->switchPending || api->current == 0 || trackOver) {
+      int target = api->loaded ? api->next : 0;
+      api->switchPending = false;
+      if (api->current == 0 && target == 0) {
+        // Nothing to play: silence.
+        std::memset(out + 2 * written, 0, static_cast<size_t>(n - written) * 4);
+        return flags | API68_IDLE_BIT;
+      }
+      api->current = 0;
+      flags = (flags & ~API68_END_BIT) | API68_CHANGE_BIT;
+      if (target == 0) {
+        flags |= API68_IDLE_BIT;
+        if (wasRunning) return flags;
+        continue;
+      }
+      if (!StartTrack(api, target)) return API68_ERROR;
+      if (wasRunning) return flags;
+      continue;
+    }
+    if (passUsed) {
+      std::string error;
+      if (!machine.runPass(error)) {
+        int failed = api->current;
+        api->current = 0;  // the track is over; the next call starts the one after it
+        return Fail(api, "track " + std::to_string(failed) + ": " + error);
+      }
+      api->frameIndex = 0;
+      if (api->finalPass != 0 && machine.passesRun() == api->finalPass) flags |= API68_END_BIT;
+      continue;
+    }
+    int take = std::min(n - written, machine.frameCount() - api->frameIndex);
+    std::memcpy(out + 2 * written, machine.frames() + 2 * api->frameIndex, static_cast<size_t>(take) * 4);
+    api->frameIndex += take;
+    written += take;
+    api->framesPlayed += take;
+  }
+  return flags;
+}
+
+const char* api68_error(api68_t* api) { return api ? api->error.c_str() : initError.c_str(); }
+
+int api68_music_info(api68_t* api, api68_music_info_t* info, int track) {
+  if (!api || !info) return API68_ERROR;
+  if (!api->loaded) return Fail(api, "no file is loaded");
+  if (track == 0) track = api->current ? api->current : api->next;
+  int count = static_cast<int>(api->file.tracks.size());
+  if (track < 1 || track > count) return Fail(api, "track " + std::to_string(track) + " is out of range");
+  const kit::Sc68Track& t = api->file.tracks[track - 1];
+  info->tracks = count;
+  info->track = track;
+  info->title = t.title.c_str();
+  info->author = t.author.c_str();
+  info->composer = t.composer.c_str();
+  info->hardware = api->hardwareNames[track - 1].c_str();
+  info->rate = Rate(t);
+  int64_t passes = TrackPasses(api, t);
+  info->passes = static_cast<unsigned int>(std::min<int64_t>(passes, 0xFFFFFFFF));
+  info->time_ms = static_cast<unsigned int>(std::min<int64_t>(passes * 1000 / Rate(t), 0xFFFFFFFF));
+  return 0;
+}

@@ -1,0 +1,326 @@
+#include "kit/paula/paula.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+constexpr int kTaps = Paula::kStepTaps;
+constexpr int kPhases = Paula::kStepPhases;
+constexpr int kStepUnit = 1 << 15;  // a whole step in the table's units
+
+// The Amiga 500's fixed output filter: 360 ohm into 0.1 uF, one pole at
+// 1 / (2 pi R C) = 4,421 Hz.
+constexpr double kFilterR = 360.0;
+constexpr double kFilterC = 0.1e-6;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFilterCutoff = 1.0 / (2.0 * kPi * kFilterR * kFilterC);
+
+// The steps are band-limited to 0.45 of the output rate, just under half.
+constexpr double kStepBandwidth = 0.45;
+
+using StepTable = std::array<std::array<int32_t, kTaps>, kPhases>;
+
+// One row per phase (where between two output frames the step falls): the
+// step's increments over kTaps frames, summing to exactly kStepUnit so the
+// running sum never drifts. Built from a Blackman-windowed sinc, integrated.
+StepTable BuildStepTable() {
+  constexpr int kResolution = 1024;  // integration points per frame
+  constexpr int kPoints = kTaps * kResolution;
+  constexpr double kHalf = kTaps / 2.0;
+  std::vector<double> integral(kPoints + 1, 0.0);
+  auto impulse = [&](double x) {
+    double window = 0.42 + 0.5 * std::cos(kPi * x / kHalf) + 0.08 * std::cos(2.0 * kPi * x / kHalf);
+    double arg = 2.0 * kStepBandwidth * x;
+    double sinc = arg == 0.0 ? 1.0 : std::sin(kPi * arg) / (kPi * arg);
+    return 2.0 * kStepBandwidth * sinc * window;
+  };
+  double previous = impulse(-kHalf);
+  for (int m = 1; m <= kPoints; ++m) {
+    double value = impulse(-kHalf + static_cast<double>(m) / kResolution);
+    integral[m] = integral[m - 1] + (previous + value) * 0.5 / kResolution;
+    previous = value;
+  }
+  double total = integral[kPoints];
+  auto stepAt = [&](double x) {  // the normalised step response at x frames from its centre
+    double position = (x + kHalf) * kResolution;
+    if (position <= 0) return 0.0;
+    if (position >= kPoints) return 1.0;
+    int m = static_cast<int>(position);
+    double f = position - m;
+    return (integral[m] * (1 - f) + integral[m + 1] * f) / total;
+  };
+  StepTable table{};
+  for (int p = 0; p < kPhases; ++p) {
+    double phase = (p + 0.5) / kPhases;
+    int64_t before = 0;
+    for (int k = 0; k < kTaps; ++k) {
+      int64_t reached = k == kTaps - 1 ? kStepUnit : std::llround(stepAt(k - (kHalf - 1) - phase) * kStepUnit);
+      table[p][k] = static_cast<int32_t>(reached - before);
+      before = reached;
+    }
+  }
+  return table;
+}
+
+const StepTable& Steps() {
+  static const StepTable table = BuildStepTable();
+  return table;
+}
+
+}  // namespace
+
+Paula::Paula(int sampleRate) {
+  Steps();
+  setSampleRate(sampleRate);
+  setBlend(kDefaultBlend);
+  reset();
+}
+
+void Paula::reset() {
+  for (int x = 0; x < 4; ++x) {
+    channels_[x] = Channel{};
+    channels_[x].side = (x == 0 || x == 3) ? 0 : 1;
+  }
+  dmacon_ = intena_ = intreq_ = adkcon_ = 0;
+  now_ = 0;
+  framesBase_ = 0;
+  stepsUsed_ = 0;
+  for (int side = 0; side < 2; ++side) {
+    std::fill(steps_[side].begin(), steps_[side].end(), 0);
+    integral_[side] = 0;
+    filtered_[side] = 0;
+  }
+}
+
+void Paula::setSampleRate(int sampleRate) {
+  sampleRate_ = std::clamp(sampleRate, 1000, 384000);
+  filterCoefficient_ = static_cast<float>(1.0 - std::exp(-2.0 * kPi * kFilterCutoff / sampleRate_));
+}
+
+void Paula::setBlend(int blend) {
+  blend = std::clamp(blend, 0, 65536);
+  cross_ = static_cast<float>(blend / 65536.0);
+  keep_ = 1.0f - cross_;
+}
+
+void Paula::attachChipMemory(const uint8_t* memory, uint32_t size) {
+  chip_ = memory;
+  chipSize_ = memory ? size : 0;
+}
+
+int Paula::period(const Channel& c) const { return std::max<int>(c.per, kMinPeriod); }
+
+void Paula::addStep(int side, int64_t tick, int32_t delta) {
+  // Position in output frames from the first frame not yet pulled.
+  int64_t numerator = tick * sampleRate_ - framesBase_ * kClock;
+  if (numerator < 0) numerator = 0;
+  int64_t frame = numerator / kClock;
+  int phase = static_cast<int>((numerator % kClock) * kPhases / kClock);
+  size_t end = static_cast<size_t>(frame) + kTaps;
+  if (end > steps_[0].size()) {
+    size_t grown = std::max<size_t>(end, steps_[0].size() * 2);
+    steps_[0].resize(grown, 0);
+    steps_[1].resize(grown, 0);
+  }
+  const auto& row = Steps()[phase];
+  int64_t* cells = steps_[side].data() + frame;
+  for (int k = 0; k < kTaps; ++k) cells[k] += static_cast<int64_t>(row[k]) * delta;
+  stepsUsed_ = std::max<int>(stepsUsed_, static_cast<int>(end));
+}
+
+void Paula::setLevel(Channel& c, int64_t tick, int32_t level) {
+  if (level == c.level) return;
+  addStep(c.side, tick, level - c.level);
+  c.level = level;
+}
+
+static int32_t Volume(uint16_t vol) { return (vol & 0x40) ? 64 : (vol & 0x3F); }
+
+void Paula::fetchWord(Channel& c, int x) {
+  if (c.wordsLeft == 0) {  // the length ran out: reload from the live registers
+    c.ptr = c.lc;
+    c.wordsLeft = c.len ? c.len : 65536;
+    intreq_ |= static_cast<uint16_t>(0x80 << x);
+  }
+  c.word = (chip_ && c.ptr + 1 < chipSize_) ? static_cast<uint16_t>(chip_[c.ptr] << 8 | chip_[c.ptr + 1]) : 0;
+  c.ptr += 2;
+  --c.wordsLeft;
+}
+
+void Paula::runChannel(Channel& c, int x, int64_t until) {
+  while ((c.dmaOn || c.manualBytes > 0) && c.nextTick < until) {
+    int64_t tick = c.nextTick;
+    uint16_t word;
+    if (c.dmaOn) {
+      if (c.highNext) fetchWord(c, x);
+      word = c.word;
+    } else {
+      word = c.dat;
+      if (--c.manualBytes == 0) intreq_ |= static_cast<uint16_t>(0x80 << x);
+    }
+    c.sample = static_cast<int8_t>(c.highNext ? word >> 8 : word & 0xFF);
+    c.highNext = !c.highNext;
+    setLevel(c, tick, c.sample * Volume(c.vol));
+    c.nextTick = tick + period(c);
+  }
+}
+
+void Paula::advanceTo(int64_t tick) {
+  if (tick <= now_) return;
+  for (int x = 0; x < 4; ++x) runChannel(channels_[x], x, tick);
+  now_ = tick;
+}
+
+void Paula::startDma(Channel& c) {
+  // State 001 of the manual: location and length are latched, the interrupt is raised.
+  int x = static_cast<int>(&c - channels_);
+  c.dmaOn = true;
+  c.manualBytes = 0;
+  c.ptr = c.lc;
+  c.wordsLeft = c.len ? c.len : 65536;
+  intreq_ |= static_cast<uint16_t>(0x80 << x);
+  c.highNext = true;
+  c.nextTick = now_;
+}
+
+void Paula::stopDma(Channel& c) {
+  // Back to state 000: the channel goes quiet.
+  c.dmaOn = false;
+  c.manualBytes = 0;
+  c.sample = 0;
+  setLevel(c, now_, 0);
+}
+
+void Paula::updateDma() {
+  bool master = (dmacon_ & 0x0200) != 0;
+  for (int x = 0; x < 4; ++x) {
+    Channel& c = channels_[x];
+    bool on = master && (dmacon_ & (1 << x));
+    if (on && !c.dmaOn) startDma(c);
+    if (!on && c.dmaOn) stopDma(c);
+  }
+}
+
+void Paula::pokeAUDxLCH(int x, uint16_t value) {
+  Channel& c = channels_[x & 3];
+  c.lc = (c.lc & 0xFFFF) | (static_cast<uint32_t>(value & 0x1F) << 16);
+}
+
+void Paula::pokeAUDxLCL(int x, uint16_t value) {
+  Channel& c = channels_[x & 3];
+  c.lc = (c.lc & 0x1F0000) | (value & 0xFFFE);
+}
+
+void Paula::pokeAUDxLEN(int x, uint16_t value) { channels_[x & 3].len = value; }
+
+void Paula::pokeAUDxPER(int x, uint16_t value) { channels_[x & 3].per = value; }
+
+void Paula::pokeAUDxVOL(int x, uint16_t value) {
+  Channel& c = channels_[x & 3];
+  c.vol = value & 0x7F;
+  setLevel(c, now_, c.sample * Volume(c.vol));
+}
+
+void Paula::pokeAUDxDAT(int x, uint16_t value) {
+  Channel& c = channels_[x & 3];
+  c.dat = value;
+  if (c.dmaOn) return;  // with DMA running the channel feeds itself
+  c.manualBytes = 2;
+  c.highNext = true;
+  c.nextTick = now_;
+}
+
+static void SetOrClear(uint16_t& reg, uint16_t value) {
+  if (value & 0x8000)
+    reg |= value & 0x7FFF;
+  else
+    reg &= ~value;
+}
+
+void Paula::pokeDMACON(uint16_t value) {
+  SetOrClear(dmacon_, value);
+  updateDma();
+}
+
+void Paula::pokeINTENA(uint16_t value) { SetOrClear(intena_, value); }
+void Paula::pokeINTREQ(uint16_t value) { SetOrClear(intreq_, value); }
+void Paula::pokeADKCON(uint16_t value) { SetOrClear(adkcon_, value); }
+
+void Paula::write(uint32_t offset, uint16_t value) {
+  switch (offset) {
+    case DMACON: pokeDMACON(value); return;
+    case INTENA: pokeINTENA(value); return;
+    case INTREQ: pokeINTREQ(value); return;
+    case ADKCON: pokeADKCON(value); return;
+    default: break;
+  }
+  if (offset < AUD0LCH || offset >= kAudioEnd) return;
+  int x = static_cast<int>((offset - AUD0LCH) >> 4);
+  switch (offset & 0xE) {
+    case 0x0: pokeAUDxLCH(x, value); break;
+    case 0x2: pokeAUDxLCL(x, value); break;
+    case 0x4: pokeAUDxLEN(x, value); break;
+    case 0x6: pokeAUDxPER(x, value); break;
+    case 0x8: pokeAUDxVOL(x, value); break;
+    case 0xA: pokeAUDxDAT(x, value); break;
+    default: break;
+  }
+}
+
+uint16_t Paula::read(uint32_t offset) const {
+  switch (offset) {
+    case DMACONR: return peekDMACONR();
+    case ADKCONR: return peekADKCONR();
+    case INTENAR: return peekINTENAR();
+    case INTREQR: return peekINTREQR();
+    default: return 0;
+  }
+}
+
+void Paula::pull(int16_t* out, int frames) {
+  if (frames <= 0) return;
+  int64_t end = framesBase_ + frames;
+  advanceTo((end * kClock + sampleRate_ - 1) / sampleRate_);
+  if (steps_[0].size() < static_cast<size_t>(frames)) {
+    steps_[0].resize(frames, 0);
+    steps_[1].resize(frames, 0);
+  }
+  constexpr float kScale = 2.0f / kStepUnit;  // two channels of +-8192 fill 16 bits
+  const float a = filterCoefficient_;
+  int64_t* left = steps_[0].data();
+  int64_t* right = steps_[1].data();
+  int64_t sumL = integral_[0], sumR = integral_[1];
+  float yL = filtered_[0], yR = filtered_[1];
+  for (int j = 0; j < frames; ++j) {
+    sumL += left[j];
+    sumR += right[j];
+    yL += a * (static_cast<float>(sumL) * kScale - yL);
+    yR += a * (static_cast<float>(sumR) * kScale - yR);
+    float outL = yL * keep_ + yR * cross_;
+    float outR = yR * keep_ + yL * cross_;
+    out[2 * j] = static_cast<int16_t>(std::clamp(std::lrint(outL), -32768L, 32767L));
+    out[2 * j + 1] = static_cast<int16_t>(std::clamp(std::lrint(outR), -32768L, 32767L));
+  }
+  integral_[0] = sumL;
+  integral_[1] = sumR;
+  filtered_[0] = yL;
+  filtered_[1] = yR;
+  // Keep the steps that reach past the frames just pulled.
+  for (int side = 0; side < 2; ++side) {
+    int64_t* cells = steps_[side].data();
+    if (stepsUsed_ > frames) {
+      std::memmove(cells, cells + frames, (stepsUsed_ - frames) * sizeof(int64_t));
+      std::fill(cells + (stepsUsed_ - frames), cells + stepsUsed_, 0);
+    } else {
+      std::fill(cells, cells + std::max(stepsUsed_, 0), 0);
+    }
+  }
+  stepsUsed_ = std::max(stepsUsed_ - frames, 0);
+  framesBase_ = end;
+}
+
+}  // namespace kit

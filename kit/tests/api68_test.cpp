@@ -1,0 +1,300 @@
+#include "kit/api68/api68.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/config/config.h"
+#include "kit_test_support.h"
+
+namespace {
+
+using kit_test::AmigaFile;
+using kit_test::TrackSpec;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kRate = 44100;
+// Frames at the end of each 50 Hz pass: a pass is 160,256 cycles of 8,010,612 Hz.
+constexpr int kFramesAfterPass[] = {0, 882, 1764, 2646};
+constexpr uint32_t kSweep = 0x100;  // tone.s: each pass raises the period
+
+// A kit with its configuration in a scratch directory.
+class Kit : public testing::Test {
+ protected:
+  void SetUp() override { open(); }
+  void TearDown() override { close(); }
+
+  void open(const std::string& config = "") {
+    if (!config.empty()) kit_test::WriteText(home_.file("config.txt"), config);
+    api68_init_t init{};
+    init.sampling_rate = kRate;
+    init.alloc = [](unsigned int size) { return std::malloc(size); };
+    init.free = std::free;
+    init.user_path = home_.path().c_str();
+    init.shared_path = home_.path().c_str();
+    api_ = api68_init(&init);
+    ASSERT_NE(api_, nullptr) << api68_error(nullptr);
+  }
+  void close() {
+    if (api_) api68_shutdown(api_);
+    api_ = nullptr;
+  }
+  Bytes tone() {
+    Bytes replay = kit_test::TestReplay("tone");
+    if (replay.empty()) ADD_FAILURE() << "the test replay tone.bin was not assembled";
+    return replay;
+  }
+  int load(const Bytes& file) { return api68_load_mem(api_, file.data(), static_cast<int>(file.size())); }
+  std::string error() const { return api68_error(api_); }
+
+  // One frame into `frame`, which starts as a marker that shows whether it was written.
+  int one(int16_t* frame) {
+    frame[0] = 0x1234;
+    frame[1] = -0x1234;
+    return api68_process(api_, frame, 1);
+  }
+  static bool marked(const int16_t* frame) { return frame[0] == 0x1234 && frame[1] == -0x1234; }
+
+  kit_test::ScratchDir home_;
+  api68_t* api_ = nullptr;
+};
+
+// The intro's pattern: one frame a call; restart on the final pass.
+TEST_F(Kit, OneFrameRendersFlagTheFinalPassAndRestart) {
+  ASSERT_EQ(load(AmigaFile(tone(), {{.passes = 3, .hasD0 = true, .d0 = 1 | kSweep}})), 0) << error();
+  ASSERT_EQ(api68_play(api_, 1), 0);
+  std::vector<int16_t> first;
+  int16_t frame[2];
+  for (int i = 0; i < kFramesAfterPass[3]; ++i) {
+    int flags = one(frame);
+    ASSERT_FALSE(marked(frame)) << "frame " << i;
+    first.insert(first.end(), frame, frame + 2);
+    int expected = i == 0 ? API68_CHANGE_BIT : i == kFramesAfterPass[2] ? API68_END_BIT : 0;
+    ASSERT_EQ(flags, expected) << "frame " << i;
+  }
+  EXPECT_GT(kit_test::ToneStrength(first, 0, 440, kRate), 100) << "the tone sounds";
+
+  // Restart on the final pass: the next call switches and writes nothing...
+  ASSERT_EQ(api68_restart(api_), 0);
+  EXPECT_EQ(one(frame), API68_CHANGE_BIT);
+  EXPECT_TRUE(marked(frame));
+  // ...and the calls after it play the track again from its beginning.
+  std::vector<int16_t> again;
+  for (int i = 0; i < kFramesAfterPass[3]; ++i) {
+    int flags = one(frame);
+    again.insert(again.end(), frame, frame + 2);
+    ASSERT_EQ(flags, i == kFramesAfterPass[2] ? API68_END_BIT : 0) << "frame " << i;
+  }
+  EXPECT_EQ(again, first);
+}
+
+// Without a restart the final pass plays out; then no track is left.
+TEST_F(Kit, AfterTheLastTrackRenderIsIdleAndSilent) {
+  int16_t frame[2];
+  EXPECT_EQ(one(frame), API68_IDLE_BIT) << "nothing loaded";
+  EXPECT_EQ(frame[0], 0);
+  EXPECT_EQ(frame[1], 0);
+  ASSERT_EQ(load(AmigaFile(tone(), {{.passes = 3}})), 0) << error();
+  for (int i = 0; i < kFramesAfterPass[3]; ++i) ASSERT_GE(one(frame), 0);
+  EXPECT_EQ(one(frame), API68_CHANGE_BIT | API68_IDLE_BIT);
+  EXPECT_TRUE(marked(frame)) << "the switch writes nothing";
+  std::vector<int16_t> block(2 * 500, 77);
+  EXPECT_EQ(api68_process(api_, block.data(), 500), API68_IDLE_BIT);
+  EXPECT_EQ(block, std::vector<int16_t>(2 * 500, 0));
+  // Restart brings track 1 back.
+  ASSERT_EQ(api68_restart(api_), 0);
+  EXPECT_EQ(api68_process(api_, block.data(), 500), API68_CHANGE_BIT);
+  EXPECT_GT(kit_test::ToneStrength(block, 0, 440, kRate), 50);
+}
+
+// Larger calls: only a call that ends within the final pass reports it.
+TEST_F(Kit, ACallPastTheFinalPassReportsTheSwitchInstead) {
+  close();
+  open("skip_time = 0\n");
+  ASSERT_EQ(load(AmigaFile(tone(), {{.passes = 3}, {.passes = 3, .ownData = false}})), 0) << error();
+  std::vector<int16_t> block(2 * 4000, 77);
+  // The first call starts track 1 and ends exactly with its final pass.
+  EXPECT_EQ(api68_process(api_, block.data(), kFramesAfterPass[3]), API68_CHANGE_BIT | API68_END_BIT);
+  // The next needs frames from track 2: it switches and returns at once.
+  std::fill(block.begin(), block.end(), 77);
+  EXPECT_EQ(api68_process(api_, block.data(), 10), API68_CHANGE_BIT);
+  EXPECT_EQ(block[0], 77);
+  // Track 2 runs 2646 frames; asking for more switches to no track and stops writing there.
+  std::fill(block.begin(), block.end(), 77);
+  EXPECT_EQ(api68_process(api_, block.data(), 4000), API68_CHANGE_BIT | API68_IDLE_BIT);
+  EXPECT_NE(block[2 * kFramesAfterPass[3] - 2], 77);
+  EXPECT_EQ(block[2 * kFramesAfterPass[3]], 77) << "nothing written past the switch";
+}
+
+// Tracks move on by themselves, passing over tracks shorter than skip_time.
+TEST_F(Kit, ShortTracksAreSkippedWhenMovingOn) {
+  close();
+  open("skip_time = 1\n");
+  Bytes replay = tone();
+  ASSERT_EQ(load(AmigaFile(replay, {{.passes = 3, .title = "one"},
+                                    {.passes = 49, .title = "short"},
+                                    {.passes = 50, .title = "long"}})),
+            0)
+      << error();
+  api68_music_info_t info;
+  ASSERT_EQ(api68_music_info(api_, &info, 0), 0);
+  EXPECT_EQ(info.track, 1);
+  EXPECT_EQ(info.tracks, 3);
+  EXPECT_STREQ(info.hardware, "Paula");
+  std::vector<int16_t> block(2 * kFramesAfterPass[3]);
+  EXPECT_EQ(api68_process(api_, block.data(), kFramesAfterPass[3]), API68_CHANGE_BIT | API68_END_BIT);
+  EXPECT_EQ(api68_process(api_, block.data(), 1), API68_CHANGE_BIT);
+  ASSERT_EQ(api68_music_info(api_, &info, 0), 0);
+  EXPECT_EQ(info.track, 3);
+  EXPECT_STREQ(info.title, "long");
+  EXPECT_EQ(info.passes, 50u);
+  EXPECT_EQ(info.time_ms, 1000u);
+  // An explicit choice plays a short track all the same.
+  ASSERT_EQ(api68_play(api_, 2), 0);
+  EXPECT_EQ(api68_process(api_, block.data(), 1), API68_CHANGE_BIT);
+  ASSERT_EQ(api68_music_info(api_, &info, 0), 0);
+  EXPECT_EQ(info.track, 2);
+  EXPECT_EQ(api68_play(api_, 4), API68_ERROR);
+  EXPECT_EQ(api68_play(api_, 0), API68_ERROR);
+}
+
+// The replay plays a 32-byte sine at period 252 (439.8 Hz) or 126 (879.7 Hz).
+TEST_F(Kit, TheTestReplayPlaysItsNote) {
+  Bytes replay = tone();
+  ASSERT_EQ(load(AmigaFile(replay, {{.hasD0 = true, .d0 = 1}, {.hasD0 = true, .d0 = 2, .ownData = false}})), 0)
+      << error();
+  for (int track : {1, 2}) {
+    SCOPED_TRACE(track);
+    ASSERT_EQ(api68_play(api_, track), 0);
+    std::vector<int16_t> second;
+    int16_t frame[2];
+    for (int i = 0; i < kRate; ++i) {
+      ASSERT_GE(one(frame), 0) << error();
+      if (!marked(frame)) second.insert(second.end(), frame, frame + 2);
+    }
+    double expected = 3546895.0 / ((track == 1 ? 252 : 126) * 32);
+    double found = kit_test::LoudestTone(second, 0, kRate, expected * 0.8, expected * 1.25, 0.25);
+    EXPECT_NEAR(found, expected, 0.5);
+    // Channel 0 is left; the default blend lets 0x5000 / 65536 of it into the right.
+    double left = kit_test::ToneStrength(second, 0, expected, kRate);
+    double right = kit_test::ToneStrength(second, 1, expected, kRate);
+    EXPECT_NEAR(right / left, 0x5000 / double(0x10000 - 0x5000), 0.01);
+  }
+}
+
+// Replays that misbehave end the render with an error instead of hanging or crashing.
+TEST_F(Kit, MisbehavingReplaysEndTheRenderWithAnError) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> play;  // code at +8; init at +0 returns at once
+    const char* reason;
+  } cases[] = {
+      {"endless loop", {0x60FE}, "did not return"},
+      {"jump outside memory", {0x4EF9, 0x00F0, 0x0000}, "outside memory"},
+      {"illegal instruction", {0x4AFC}, "illegal instruction"},
+      {"jump to an odd address", {0x4EF9, 0x0000, 0x8001}, "address error"},
+      {"stop", {0x4E72, 0x2300}, "stopped"},
+      {"division by zero", {0x7000, 0x81C0}, "division by zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    close();
+    open();
+    std::vector<uint16_t> words = {0x4E75, 0x4E71, 0x4E71, 0x4E71};  // rts, nops up to +8
+    words.insert(words.end(), c.play.begin(), c.play.end());
+    words.push_back(0x4E75);
+    Bytes replay;
+    for (uint16_t w : words) replay.push_back(static_cast<uint8_t>(w >> 8)), replay.push_back(static_cast<uint8_t>(w));
+    ASSERT_EQ(load(AmigaFile(replay, {{.passes = 100}})), 0) << error();
+    std::vector<int16_t> block(2 * 100);
+    EXPECT_EQ(api68_process(api_, block.data(), 100), API68_ERROR);
+    EXPECT_NE(error().find(c.reason), std::string::npos) << error();
+    // The track is over; with none after it, the kit is idle until restarted.
+    EXPECT_EQ(api68_process(api_, block.data(), 100), API68_IDLE_BIT);
+    ASSERT_EQ(api68_restart(api_), 0);
+    EXPECT_EQ(api68_process(api_, block.data(), 100), API68_ERROR);
+  }
+}
+
+// Loading refuses what this kit cannot play, with a reason.
+TEST_F(Kit, LoadRefusesWhatTheKitCannotPlay) {
+  Bytes replay = tone();
+  kit::Sc68File external;
+  external.data.push_back(replay);
+  kit::Sc68Track track;
+  track.data = 0;
+  track.hardware = kit::kHardwareAmiga;
+  track.replay = "tracker_x";
+  external.tracks.push_back(track);
+  kit::Sc68File misplaced = external;
+  misplaced.tracks[0].replay.clear();
+  misplaced.tracks[0].loadAddress = 0x7C001;
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"YM", AmigaFile(replay, {{.hardware = kit::kHardwareYm}}), "YM-2149"},
+      {"no hardware given", AmigaFile(replay, {{.hardware = 0}}), "YM-2149"},
+      {"STE", AmigaFile(replay, {{.hardware = kit::kHardwareSte}}), "STE"},
+      {"second track YM", AmigaFile(replay, {{}, {.hardware = kit::kHardwareYm}}), "track 2"},
+      {"external replay", kit::WriteSc68(external), "external replay \"tracker_x\""},
+      {"odd load address", kit::WriteSc68(misplaced), "odd"},
+      {"not a music file", Bytes(100, 'x'), "not a music file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(load(c.file), 0);
+    EXPECT_NE(error().find(c.reason), std::string::npos) << error();
+  }
+  ASSERT_EQ(load(AmigaFile(replay, {{}})), 0) << error();
+  EXPECT_NE(load(AmigaFile(replay, {{}})), 0) << "a file is already loaded";
+  EXPECT_NE(api68_load_file(api_, home_.file("nothing.sc68").c_str()), 0);
+}
+
+TEST_F(Kit, OnlyOneKitAtATime) {
+  api68_init_t init{};
+  init.alloc = [](unsigned int size) { return std::malloc(size); };
+  init.free = std::free;
+  init.user_path = home_.path().c_str();
+  EXPECT_EQ(api68_init(&init), nullptr);
+  close();
+  api68_init_t incomplete{};
+  EXPECT_EQ(api68_init(&incomplete), nullptr) << "alloc and free are required";
+  api68_t* again = api68_init(&init);
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(init.sampling_rate, 44100u);
+  api68_shutdown(again);
+}
+
+// Stop ends the running track at the next call.
+TEST_F(Kit, StopLeavesNoTrack) {
+  ASSERT_EQ(load(AmigaFile(tone(), {{.passes = 100}})), 0) << error();
+  int16_t frame[2];
+  EXPECT_EQ(one(frame), API68_CHANGE_BIT);
+  EXPECT_EQ(one(frame), 0);
+  ASSERT_EQ(api68_stop(api_), 0);
+  EXPECT_EQ(one(frame), API68_CHANGE_BIT | API68_IDLE_BIT);
+  EXPECT_TRUE(marked(frame));
+  EXPECT_EQ(one(frame), API68_IDLE_BIT);
+  EXPECT_EQ(frame[0], 0);
+}
+
+// The seconds played are added to total_time in the configuration at shutdown.
+TEST_F(Kit, ShutdownAddsTheSecondsPlayed) {
+  close();
+  open("total_time = 10\namiga_blend = 0\n");
+  ASSERT_EQ(load(AmigaFile(tone(), {{}})), 0) << error();
+  std::vector<int16_t> block(2 * kRate);
+  for (int second = 0; second < 3; ++second) ASSERT_GE(api68_process(api_, block.data(), kRate), 0);
+  EXPECT_LT(kit_test::ToneStrength(block, 1, 439.8, kRate), 1) << "blend 0: nothing on the right";
+  close();
+  kit::Config config;
+  kit::LoadConfig(home_.path(), "", config);
+  EXPECT_EQ(config.total_time, 13);
+  EXPECT_EQ(config.amiga_blend, 0);
+}
+
+}  // namespace
