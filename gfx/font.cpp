@@ -51,6 +51,16 @@ uint8_t BasePalette[256][3];
 uint32_t InkPalette[256][kInkTints];
 int32_t FontAtlas[kGlyphHeight][kFontAtlasColumns];
 
+namespace {
+
+// What DrawGlyph reads: the atlas one byte a pixel (24 KB, so the glyphs stay
+// in the first-level cache while a page of text is drawn) and each tint's
+// colours side by side. Both are copies PrepareFont makes of the tables above.
+uint8_t glyphPixels[kGlyphHeight][kFontAtlasColumns];
+uint32_t tintInks[kInkTints][256];
+
+}  // namespace
+
 void PrepareFont() {
   static constexpr BaseGreys kGreys = MakeBaseGreys();
   std::memcpy(BasePalette, kGreys.entry, sizeof BasePalette);
@@ -65,6 +75,10 @@ void PrepareFont() {
   int32_t* atlas = &FontAtlas[0][0];
   atlas[0] = 0;
   for (int32_t i = 1; i < kFontAtlasSize; ++i) atlas[i] = kFontAtlasBytes[i];
+  for (int32_t r = 0; r < kGlyphHeight; ++r)
+    for (int32_t c = 0; c < kFontAtlasColumns; ++c) glyphPixels[r][c] = static_cast<uint8_t>(FontAtlas[r][c]);
+  for (int32_t t = 0; t < kInkTints; ++t)
+    for (int32_t i = 0; i < 256; ++i) tintInks[t][i] = InkPalette[i][t];
 }
 
 void DrawText(int32_t x, int32_t y, std::string_view text, int32_t clipLeft, int32_t clipRight, int32_t clipTop,
@@ -78,6 +92,7 @@ void DrawText(int32_t x, int32_t y, std::string_view text, int32_t clipLeft, int
 
 void DrawGlyph(int32_t x, int32_t y, int32_t firstColumn, int32_t clipLeft, int32_t clipRight, int32_t clipTop,
                int32_t clipBottom, int32_t tint) {
+  if (tint < 0 || tint >= kInkTints) return;
   // The visible part of the cell, in glyph coordinates, once per glyph.
   const int32_t left = std::max({clipLeft, 0, x}) - x;
   const int32_t right = std::min({clipRight, kScreenWidth - 1, x + kGlyphWidth - 1}) - x;
@@ -87,29 +102,32 @@ void DrawGlyph(int32_t x, int32_t y, int32_t firstColumn, int32_t clipLeft, int3
   // The atlas is never read outside its 2048 columns.
   if (firstColumn + left < 0 || firstColumn + right >= kFontAtlasColumns) return;
   const int32_t width = right - left + 1;
+  const uint32_t* ink = tintInks[tint];
   uint32_t* out = &readerScreen.pixel[(y + top) * kScreenWidth + x + left];
   if (tint > kLastOpaqueTint) {
     // Transparent: the cell background (the key value) shows what is behind.
     const int32_t key = FontAtlas[0][0];
     for (int32_t r = top; r <= bottom; ++r, out += kScreenWidth) {
-      const int32_t* row = &FontAtlas[r][firstColumn + left];
+      const uint8_t* row = &glyphPixels[r][firstColumn + left];
       for (int32_t j = 0; j < width; ++j) {
         const int32_t v = row[j];
-        if (v != key) out[j] = InkPalette[v][tint];
+        if (v != key) out[j] = ink[v];
       }
     }
     return;
   }
   if (width == kGlyphWidth) {
-    // Whole rows: nine unconditional writes each.
+    // Whole rows: nine unconditional writes each, unrolled (this loop is most
+    // of the time a page of text takes).
     for (int32_t r = top; r <= bottom; ++r, out += kScreenWidth) {
-      const int32_t* row = &FontAtlas[r][firstColumn];
-      for (int32_t j = 0; j < kGlyphWidth; ++j) out[j] = InkPalette[row[j]][tint];
+      const uint8_t* row = &glyphPixels[r][firstColumn];
+#pragma GCC unroll 9
+      for (int32_t j = 0; j < kGlyphWidth; ++j) out[j] = ink[row[j]];
     }
     return;
   }
   for (int32_t r = top; r <= bottom; ++r, out += kScreenWidth) {
-    const int32_t* row = &FontAtlas[r][firstColumn + left];
-    for (int32_t j = 0; j < width; ++j) out[j] = InkPalette[row[j]][tint];
+    const uint8_t* row = &glyphPixels[r][firstColumn + left];
+    for (int32_t j = 0; j < width; ++j) out[j] = ink[row[j]];
   }
 }
