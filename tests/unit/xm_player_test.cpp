@@ -289,4 +289,37 @@ TEST(Tunes, RunTwoMinutesWithoutClippingOrGaps) {
   }
 }
 
+// No clicks from the instruments: a looped sample starts from silence and its loop
+// end runs into its loop start no more steeply than the wave moves inside the
+// loop; a one-shot ends at silence.
+TEST(Tunes, SamplesLoopCleanlyAndEndQuietly) {
+  SetTuneByteCounts();
+  for (int32_t n = 1; n <= kTuneCount; ++n) {
+    xmp_context c = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(c, tuneTable.module[n], tuneTable.byteCount[n]), 0);
+    xmp_module_info info;
+    xmp_get_module_info(c, &info);
+    for (int32_t i = 0; i < info.mod->smp; ++i) {
+      const xmp_sample& smp = info.mod->xxs[i];
+      SCOPED_TRACE("tune " + std::to_string(n) + " sample " + std::to_string(i) + " " + smp.name);
+      ASSERT_GT(smp.len, 0);
+      bool wide = smp.flg & XMP_SAMPLE_16BIT;
+      auto at = [&](int32_t k) {
+        return wide ? int32_t(reinterpret_cast<const int16_t*>(smp.data)[k])
+                    : int32_t(reinterpret_cast<const int8_t*>(smp.data)[k]) * 256;
+      };
+      if (smp.flg & XMP_SAMPLE_LOOP) {
+        int32_t steepest = 0;
+        for (int32_t k = smp.lps + 1; k < smp.lpe; ++k) steepest = std::max(steepest, std::abs(at(k) - at(k - 1)));
+        EXPECT_LE(std::abs(at(smp.lps) - at(smp.lpe - 1)), steepest + 256);
+        EXPECT_LE(std::abs(at(0)), 512);
+      } else {
+        EXPECT_LE(std::abs(at(smp.len - 1)), 512);
+      }
+    }
+    xmp_release_module(c);
+    xmp_free_context(c);
+  }
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 //   pattern <name> = part...    one track per channel ('-' an empty channel); a track
 //                               shorter than the pattern repeats to fill it
 //   order <pattern>...          appends to the order list
+//   echo <name> <track> <rows> <volume> [pan]
+//                               the track delayed by rows (its end cut off), each note's
+//                               level scaled by volume/64, and panned to pan (0..255)
 //   alias <word> <token>        the word stands for the token in tracks ('k' for 'C-4@kick');
 //                               modifiers may follow it ('k%40')
 #include <algorithm>
@@ -143,6 +146,25 @@ struct Parser {
     for (int32_t r = 0; r < repeat; ++r) out.push_back(ParseCell(base, defaultInstrument, line));
   }
 
+  // The track `rows` later, cut at its end, every note at `volume` (0..64) of its
+  // level and, with pan 0..255, panned there (effect 8).
+  static Track Echo(const Track& source, int32_t rows, int32_t volume, int32_t pan) {
+    Track out(source.size());
+    for (size_t r = 0; r + rows < source.size(); ++r) {
+      Cell c = source[r];
+      if (c.note >= 1 && c.note <= 96) {
+        int32_t level = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
+        c.volume = static_cast<uint8_t>(0x10 + level * volume / 64);
+        if (pan >= 0 && c.effect == 0 && c.param == 0) {
+          c.effect = 8;
+          c.param = static_cast<uint8_t>(pan);
+        }
+      }
+      out[r + rows] = c;
+    }
+    return out;
+  }
+
   void ParsePattern(const std::vector<std::string>& w, int32_t line) {
     if (w.size() < 3 || w[2] != "=") Fail(line, "pattern <name> = <tracks>");
     std::vector<Track> channels;
@@ -162,7 +184,8 @@ struct Parser {
       const Track& t = channels[ch];
       if (t.empty()) continue;
       if (p.rows % static_cast<int32_t>(t.size()) != 0)
-        Fail(line, "track length does not divide the pattern in " + w[1]);
+        Fail(line, "channel " + std::to_string(ch + 1) + " has " + std::to_string(t.size()) +
+                       " rows, which do not divide the pattern's " + std::to_string(p.rows) + " in " + w[1]);
       for (int32_t r = 0; r < p.rows; ++r) p.cells[r][ch] = t[r % t.size()];
     }
     for (const Pattern& q : song.patterns)
@@ -235,6 +258,12 @@ struct Parser {
         } else {
           mode = kTrack;
         }
+      } else if (key == "echo" && (w.size() == 5 || w.size() == 6)) {
+        auto source = song.tracks.find(w[2]);
+        if (source == song.tracks.end()) Fail(line, "unknown track " + w[2]);
+        if (song.tracks.count(w[1])) Fail(line, "track defined twice: " + w[1]);
+        song.tracks[w[1]] = Echo(source->second, ParseInt(w[3], line), ParseInt(w[4], line),
+                                 w.size() == 6 ? ParseInt(w[5], line) : -1);
       } else if (key == "pattern") {
         ParsePattern(w, line);
       } else if (key == "order") {

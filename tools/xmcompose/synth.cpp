@@ -4,7 +4,8 @@
 // samples, so they are band-limited and exactly periodic. The sample holds
 // `attack` periods (a filter sweep from `cutoffStart` to `cutoff`) and then a loop
 // of `cycles` periods; detuned voices complete a whole number of cycles more or
-// fewer within the loop, so the loop end meets the loop start exactly.
+// fewer within the loop, so the loop end meets the loop start exactly. Every partial
+// starts at phase 0, so a note starts from silence without a click.
 //
 //   wave saw|square|pulse|triangle|sine|partials   duty d     partials a1 a2 ...
 //   period P   cycles M   attack A   voices V   spread S (cycles per loop between voices)
@@ -94,7 +95,6 @@ std::vector<double> RenderTonal(Instrument& inst, const Recipe& r) {
     double frequency;  // cycles per sample
     double amplitude;
     double ratio;      // in harmonics of the note
-    double phase;
   };
   std::vector<Partial> partials;
   for (int32_t v = 0; v < voices; ++v) {
@@ -107,7 +107,7 @@ std::vector<double> RenderTonal(Instrument& inst, const Recipe& r) {
         if (ratio > maxHarmonic || frequency >= 0.5) break;
         double a = HarmonicAmplitude(r, wave, h);
         if (a == 0.0) continue;
-        partials.push_back({frequency, a, ratio, 0.61803 * v * h + 0.3 * c});
+        partials.push_back({frequency, a, ratio});
       }
     }
   }
@@ -122,7 +122,7 @@ std::vector<double> RenderTonal(Instrument& inst, const Recipe& r) {
       double x = p.ratio / c;
       double gain = 1.0 / std::sqrt(1.0 + x * x * x * x);
       if (resonance > 0.0) gain *= 1.0 + resonance * std::exp(-(x - 1.0) * (x - 1.0) * 20.0);
-      sum += p.amplitude * gain * std::sin(2.0 * kPi * (p.frequency * n + p.phase));
+      sum += p.amplitude * gain * std::sin(2.0 * kPi * p.frequency * n);
     }
     out[n] = sum;
   }
