@@ -1,6 +1,7 @@
 #include "tools/bmpgen/elements.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "tools/bmpgen/label_font.h"
@@ -343,6 +344,19 @@ void Elements::Logo(const std::string& text, int x, int y, int scale, int slant)
       if (mask[size_t(py * width + px)]) canvas.Set(x + px, y + py, c);
   }
   BevelMask(canvas, box, inside, 1, palette["chrome-glint"], palette["chrome-shade"]);
+}
+
+void Elements::Glow(const Rect& r, Rgb colour, int strength) {
+  const int64_t rx = std::max(r.w / 2, 1), ry = std::max(r.h / 2, 1);
+  const int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  for (int y = r.y; y <= r.Bottom(); ++y) {
+    for (int x = r.x; x <= r.Right(); ++x) {
+      const int64_t dx = x - cx, dy = y - cy;
+      // 256 at the centre, 0 on the oval's edge, falling off with the square of the distance.
+      const int64_t falloff = 256 - (dx * dx * 256 / (rx * rx) + dy * dy * 256 / (ry * ry));
+      if (falloff > 0) canvas.Mix(x, y, colour, int(falloff * strength / 256));
+    }
+  }
 }
 
 void Elements::Rivet(int x, int y) {

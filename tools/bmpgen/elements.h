@@ -54,6 +54,8 @@ struct Elements {
   // Large bevelled chrome lettering; each font pixel becomes a scale x scale block, and
   // every `slant` rows the letters lean one pixel further right.
   void Logo(const std::string& text, int x, int y, int scale, int slant);
+  // A soft oval of light filling r, strongest (strength / 256) in its middle.
+  void Glow(const Rect& r, Rgb colour, int strength);
   // A round screw head with its centre at (x, y).
   void Rivet(int x, int y);
   // Horizontal vent slots across r.

@@ -203,6 +203,15 @@ void Draw(Cursor& in, Elements& draw, Palette& palette) {
     for (char c : text)
       if (!FindGlyph(c)) throw LineError(std::string("the label font has no '") + c + "'");
     draw.Logo(text, x, y, scale, slant);
+  } else if (command == "glow") {
+    in.Expect("at");
+    const Rect r = in.Area();
+    in.Expect("colour");
+    const Rgb colour = in.Colour();
+    in.Expect("strength");
+    const int strength = in.Number();
+    if (strength < 0 || strength > 256) throw LineError("strength is 0..256");
+    draw.Glow(r, colour, strength);
   } else if (command == "rivet") {
     in.Expect("at");
     const int x = in.Number();
