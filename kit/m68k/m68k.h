@@ -234,7 +234,8 @@ class Cpu {
   using Handler = void (*)(Cpu&, uint16_t);
 
   // An address error raised by a word or long access to an odd address;
-  // status is the first word of the group 0 frame.
+  // status holds R/W and the function code of the group 0 frame's first word
+  // (the instruction register fills its upper bits).
   struct AddressFault {
     uint32_t address;
     uint16_t status;
@@ -349,7 +350,10 @@ class Cpu {
 
   // Group 0: address error, with the seven-word frame. A second one while
   // the first is being stacked halts the processor (double fault).
+  // The frame holds IRD as it stands at the fault: an instruction that has
+  // already moved the next opcode in stacks that one.
   void addressError(const AddressFault& fault) {
+    uint16_t opcode = ird_;
     if (inGroup0_) {
       halted_ = true;
       updateFlags();
@@ -369,9 +373,9 @@ class Cpu {
       writeWord(sp - 2, uint16_t(stackedPc));
       writeWord(sp - 6, old);
       writeWord(sp - 4, uint16_t(stackedPc >> 16));
-      writeWord(sp - 8, ird_);
+      writeWord(sp - 8, opcode);
       writeWord(sp - 10, uint16_t(fault.address));
-      writeWord(sp - 14, fault.status);
+      writeWord(sp - 14, uint16_t((opcode & 0xFFE0) | fault.status));
       writeWord(sp - 12, uint16_t(fault.address >> 16));
       r_[15] = sp - 14;
       uint32_t handler = readLong(kVectorAddressError * 4);
@@ -392,7 +396,7 @@ class Cpu {
     clock_ += 4;
     int fc = (s_ ? 4 : 0) | (program ? 2 : 1);
     faultPc_ = pc_ + uint32_t(faultOffset_);
-    throw AddressFault{address, uint16_t((ird_ & 0xFFE0) | (read ? 0x10 : 0) | (program ? 0 : 0) | fc)};
+    throw AddressFault{address, uint16_t((read ? 0x10 : 0) | fc)};
   }
 
   void privilegeViolation() {
