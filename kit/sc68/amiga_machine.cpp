@@ -23,6 +23,9 @@ constexpr int64_t kLineCycles = 512;
 constexpr int64_t kLinesPerFrame = 313;
 constexpr int64_t kBeamSteps = 227;  // horizontal positions a line
 
+// value * num / den without overflow for any time a track can reach.
+int64_t Scale(int64_t value, int64_t num, int64_t den) { return value / den * num + value % den * num / den; }
+
 std::string Hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "$%06X", value);
@@ -87,12 +90,12 @@ uint16_t AmigaMachine::readCustom(uint32_t offset) {
     if (offset == kVPOSR) return static_cast<uint16_t>(line >> 8);
     return static_cast<uint16_t>((line & 0xFF) << 8 | position);
   }
-  paula_.advanceTo(static_cast<int64_t>(static_cast<__int128>(now()) * Paula::kClock / kCpuClock));
+  paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
   return paula_.read(offset);
 }
 
 void AmigaMachine::writeCustom(uint32_t offset, uint16_t value) {
-  paula_.advanceTo(static_cast<int64_t>(static_cast<__int128>(now()) * Paula::kClock / kCpuClock));
+  paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
   paula_.write(offset, value);
 }
 
@@ -225,8 +228,9 @@ bool AmigaMachine::runPass(std::string& error) {
     frameCount_ = 0;
     return false;
   }
-  int64_t end = static_cast<int64_t>(static_cast<__int128>(passes_ * cyclesPerPass_) * sampleRate_ / kCpuClock);
+  int64_t end = Scale(passes_ * cyclesPerPass_, sampleRate_, kCpuClock);
   frameCount_ = static_cast<int>(end - framesDone_);
+  if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
   paula_.pull(frames_.data(), frameCount_);
   framesDone_ = end;
   return true;

@@ -184,6 +184,27 @@ TEST_F(Kit, TheTestReplayPlaysItsNote) {
   }
 }
 
+// Four channels written by the CPU, bytes and longs alike: 0 and 3 on the left, 1 and 2 on the right.
+TEST_F(Kit, FourChannelsSoundOnTheirSides) {
+  close();
+  open("amiga_blend = 0\n");
+  Bytes replay = kit_test::TestReplay("four");
+  ASSERT_FALSE(replay.empty()) << "the test replay four.bin was not assembled";
+  ASSERT_EQ(load(AmigaFile(replay, {{}})), 0) << error();
+  std::vector<int16_t> block(2 * kRate / 2);
+  ASSERT_EQ(api68_process(api_, block.data(), kRate / 2), API68_CHANGE_BIT) << error();
+  const int periods[4] = {320, 254, 202, 160};
+  for (int x = 0; x < 4; ++x) {
+    SCOPED_TRACE(x);
+    double frequency = 3546895.0 / (periods[x] * 32);
+    int side = (x == 0 || x == 3) ? 0 : 1;
+    double own = kit_test::ToneStrength(block, side, frequency, kRate);
+    double other = kit_test::ToneStrength(block, 1 - side, frequency, kRate);
+    EXPECT_GT(own, 300);
+    EXPECT_LT(other, own / 100);
+  }
+}
+
 // Replays that misbehave end the render with an error instead of hanging or crashing.
 TEST_F(Kit, MisbehavingReplaysEndTheRenderWithAnError) {
   struct Case {

@@ -1,0 +1,168 @@
+// sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]
+//
+// Renders one track of an SC68 file into a 16-bit stereo WAV file, one frame
+// per render call, and prints the track's title, hardware and length. It stops
+// at the end of the track's final pass, or after --seconds if that is sooner.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/api68/api68.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 1;
+constexpr long kMaxSeconds = 86400;
+
+void Usage() {
+  std::fprintf(stderr, "usage: sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]\n");
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
+  uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> header;
+  header.insert(header.end(), {'R', 'I', 'F', 'F'});
+  PutLe(header, 36 + dataBytes, 4);
+  header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLe(header, 16, 4);
+  PutLe(header, 1, 2);  // PCM
+  PutLe(header, 2, 2);  // stereo
+  PutLe(header, static_cast<uint32_t>(rate), 4);
+  PutLe(header, static_cast<uint32_t>(rate) * 4, 4);
+  PutLe(header, 4, 2);
+  PutLe(header, 16, 2);
+  header.insert(header.end(), {'d', 'a', 't', 'a'});
+  PutLe(header, dataBytes, 4);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  for (int16_t s : samples) {  // little-endian whatever the host
+    uint8_t bytes[2] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
+    ok = ok && std::fwrite(bytes, 1, 2, out) == 2;
+  }
+  return std::fclose(out) == 0 && ok;
+}
+
+std::string DefaultOutput(const std::string& input) {
+  std::string name = input.substr(input.find_last_of('/') + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name + ".wav";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string input, output;
+  long seconds = -1, track = 0, rate = 44100;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "-h" || arg == "--help") {
+      Usage();
+      return 0;
+    } else if (arg == "-o") {
+      if (!value) return Usage(), kExitUsage;
+      output = value;
+      ++i;
+    } else if (arg == "--seconds") {
+      if (!ParseNumber(value, 1, kMaxSeconds, seconds)) {
+        std::fprintf(stderr, "sc68render: --seconds wants a whole number from 1 to %ld\n", kMaxSeconds);
+        return kExitUsage;
+      }
+      ++i;
+    } else if (arg == "--track") {
+      if (!ParseNumber(value, 1, 99, track)) {
+        std::fprintf(stderr, "sc68render: --track wants a track number from 1 to 99\n");
+        return kExitUsage;
+      }
+      ++i;
+    } else if (arg == "--rate") {
+      if (!ParseNumber(value, 6000, 96000, rate)) {
+        std::fprintf(stderr, "sc68render: --rate wants a sampling rate from 6000 to 96000 Hz\n");
+        return kExitUsage;
+      }
+      ++i;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "sc68render: unknown option %s\n", arg.c_str());
+      Usage();
+      return kExitUsage;
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      std::fprintf(stderr, "sc68render: one input file only (%s and %s)\n", input.c_str(), arg.c_str());
+      return kExitUsage;
+    }
+  }
+  if (input.empty()) {
+    Usage();
+    return kExitUsage;
+  }
+  if (output.empty()) output = DefaultOutput(input);
+
+  api68_init_t init{};
+  init.sampling_rate = static_cast<unsigned int>(rate);
+  init.alloc = [](unsigned int size) { return std::malloc(size); };
+  init.free = std::free;
+  api68_t* kit = api68_init(&init);
+  if (!kit) {
+    std::fprintf(stderr, "sc68render: cannot start the kit: %s\n", api68_error(nullptr));
+    return kExitFailed;
+  }
+  auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "sc68render: %s: %s\n", what.c_str(), api68_error(kit));
+    api68_shutdown(kit);
+    return kExitFailed;
+  };
+  if (api68_load_file(kit, input.c_str()) != 0) return fail(input);
+  api68_music_info_t info;
+  if (track && api68_play(kit, static_cast<int>(track)) != 0) return fail("track " + std::to_string(track));
+  if (api68_music_info(kit, &info, track ? static_cast<int>(track) : 0) != 0) return fail(input);
+  std::printf("track %d of %d: %s\n", info.track, info.tracks, info.title);
+  if (*info.author) std::printf("author: %s\n", info.author);
+  if (*info.composer) std::printf("composer: %s\n", info.composer);
+  std::printf("hardware: %s\n", info.hardware);
+  if (info.passes)
+    std::printf("length: %u:%02u.%03u (%u passes at %u Hz)\n", info.time_ms / 60000, info.time_ms / 1000 % 60,
+                info.time_ms % 1000, info.passes, info.rate);
+  else
+    std::printf("length: endless (%u Hz)\n", info.rate);
+
+  // A track that never ends stops after ten minutes unless told otherwise.
+  long limit = (seconds > 0 ? seconds : (info.passes ? kMaxSeconds : 600)) * init.sampling_rate;
+  std::vector<int16_t> samples;
+  int16_t frame[2];
+  bool started = false;
+  for (long n = 0; n < limit; ++n) {
+    int flags = api68_process(kit, frame, 1);
+    if (flags == API68_ERROR) return fail("render");
+    if ((flags & API68_CHANGE_BIT) && started) break;  // the track ended
+    if (flags & API68_IDLE_BIT) break;
+    started = true;
+    samples.insert(samples.end(), frame, frame + 2);
+  }
+  api68_shutdown(kit);
+  if (!WriteWav(output, samples, static_cast<int>(init.sampling_rate))) {
+    std::fprintf(stderr, "sc68render: cannot write %s\n", output.c_str());
+    return kExitFailed;
+  }
+  std::printf("wrote %s: %.2f s at %u Hz\n", output.c_str(), samples.size() / 2.0 / init.sampling_rate,
+              init.sampling_rate);
+  return 0;
+}
