@@ -115,6 +115,26 @@ bool WindowIsActive() {
   return (flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MOUSE_FOCUS)) != 0;
 }
 
+// Starts SDL's video on a real display. Unless the user names a driver, only the
+// displays that the environment points at are tried, so a machine without one fails
+// quietly instead of landing on an invisible off-screen driver.
+bool StartVideo() {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const char* candidates[3];
+  int count = 0;
+  const char* display = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (display && *display) candidates[count++] = "x11";
+  if (wayland && *wayland) candidates[count++] = "wayland";
+  candidates[count++] = "kmsdrm";
+  for (int i = 0; i < count; ++i) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidates[i], SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetCloseEndsProgram(bool closeEnds) { windowState.closeEndsProgram = closeEnds; }
@@ -128,7 +148,7 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  if (!StartVideo()) return 0;
   windowState.fullScreen = !windowState.windowed;
   const Uint32 flags = windowState.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   windowState.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

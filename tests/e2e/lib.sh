@@ -98,6 +98,29 @@ e2e_click() {  # e2e_click X Y
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
 }
 
+# A key held for a tenth of a second, as a hand presses it (a tap shorter than a frame
+# reads as "pressed since" without "down now", which the program ignores on purpose).
 e2e_key() {  # e2e_key KEYNAME
-  xdotool key --clearmodifiers "$1"
+  xdotool keydown "$1" sleep 0.1 keyup "$1"
+}
+
+# e2e_region_diff PNG_A PNG_B W H X Y: how many pixels differ in that rectangle.
+e2e_region_diff() {
+  local a="$E2E_TMP/region_a.png" b="$E2E_TMP/region_b.png"
+  convert "$1" -crop "$3x$4+$5+$6" +repage "$a"
+  convert "$2" -crop "$3x$4+$5+$6" +repage "$b"
+  compare -metric AE "$a" "$b" null: 2>&1 | cut -d' ' -f1
+}
+
+# e2e_count_colour PNG W H X Y R G B: how many pixels of exactly that colour lie in the rectangle.
+e2e_count_colour() {
+  convert "$1" -crop "$2x$3+$4+$5" +repage -fill black +opaque "rgb($6,$7,$8)" -fill white -opaque "rgb($6,$7,$8)" \
+    -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
+# The picture the reader frames are built on, as a PNG.
+e2e_background_png() {
+  local out="$E2E_TMP/background.png"
+  [ -f "$out" ] || convert "$(dirname "${BASH_SOURCE[0]}")/../../assets/background.bmp" "$out"
+  echo "$out"
 }
