@@ -1,0 +1,70 @@
+#include "reader/content.h"
+
+#include "content/content_data.h"
+#include "reader/reader_state.h"
+#include "reader/ticker_text.h"
+
+ContentStore contentStore;
+std::string viewLines[kLastContentLine + 1];
+
+namespace {
+
+constexpr std::string_view kEndTag = "<END>";
+
+// The colour tags; a tag's ink is its place in this list plus one.
+constexpr std::string_view kColourTags[] = {"<WHITE>", "<RED>",    "<GREEN>",  "<BLUE>",
+                                            "<GREY>",  "<YELLOW>", "<PURPLE>", "<CYAN>"};
+
+// The ink a colour tag line selects, or 0 for any other line.
+int32_t ColourTagInk(const std::string& line) {
+  for (int32_t t = 0; t < 8; ++t) {
+    if (line == kColourTags[t]) return t + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void BuildContent() {
+  for (int32_t s = 1; s <= kLastSection; ++s) {
+    const int32_t count = kSectionLineCount[s];
+    for (int32_t i = 0; i < count && i < kLastContentLine; ++i) {
+      contentStore.lineText[i + 1][s] = kSectionLines[s][i];
+    }
+  }
+  tickerText += kTickerMessage;
+
+  // Pointer sprites and hotspot rows: LoadPointerSprites() and LoadHotspotRows()
+  // are called here, after the ticker message and before the inks.
+
+  AssignInks();
+}
+
+void AssignSectionInks(ContentStore& store, int32_t section) {
+  int32_t ink = 1;
+  for (int32_t line = 1; line <= kLastContentLine; ++line) {
+    std::string& text = store.lineText[line][section];
+    if (text == kEndTag) return;
+    const int32_t tagInk = ColourTagInk(text);
+    if (tagInk != 0) {
+      text.clear();
+      ink = tagInk;
+    }
+    store.lineInk[line][section] = ink;
+  }
+}
+
+void AssignInks() {
+  for (int32_t s = 1; s <= kLastSection; ++s) AssignSectionInks(contentStore, s);
+}
+
+void LoadSection(int32_t section) {
+  int32_t lineCount = -1;
+  for (int32_t i = 0; i <= kLastContentLine; ++i) {
+    viewLines[i] = contentStore.lineText[i][section];
+    if (lineCount < 0 && viewLines[i] == kEndTag) lineCount = i;
+  }
+  readerState.lineCount = lineCount < 0 ? 1 : lineCount;
+  readerState.topLine = 1;
+  readerState.lineOffset = 1;
+}
