@@ -2,6 +2,8 @@
 // thread. The callback holds the source lock while it pulls, so adding or removing
 // a source waits for a block that is under way.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,11 +52,25 @@ void FillDeviceBlock(void*, Uint8* stream, int len) {
   }
 }
 
-}  // namespace
+// On a machine without a sound card the system's sound library writes its
+// complaints to standard error while SDL looks for a device; the program runs
+// silently instead, so they are kept off the console while the device is opened.
+int MuteStandardError() {
+  int null = open("/dev/null", O_WRONLY);
+  if (null < 0) return -1;
+  int saved = dup(STDERR_FILENO);
+  dup2(null, STDERR_FILENO);
+  close(null);
+  return saved;
+}
 
-bool OpenAudioOutput() {
-  if (audio.tried) return audio.available;
-  audio.tried = true;
+void RestoreStandardError(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
+bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
@@ -68,6 +84,18 @@ bool OpenAudioOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool OpenAudioOutput() {
+  if (audio.tried) return audio.available;
+  audio.tried = true;
+  int saved = MuteStandardError();
+  bool opened = OpenDevice();
+  RestoreStandardError(saved);
+  if (!opened) return false;
   audio.available = true;
   SDL_PauseAudioDevice(audio.device, 0);
   return true;
