@@ -210,7 +210,15 @@ class Cpu {
         if (flags_ & (kFlagStopped | kFlagHalted)) break;
         continue;
       }
-      runOne();
+      try {
+        do {
+          uint16_t op = ird_;
+          faultOffset_ = 0;
+          table_[op](*this, op);
+        } while (clock_ < end && !flags_);
+      } catch (const AddressFault& fault) {
+        addressError(fault);
+      }
     }
     return int64_t(clock_ - start);
   }
