@@ -22,7 +22,7 @@ constexpr double kFilterCutoff = 1.0 / (2.0 * kPi * kFilterR * kFilterC);
 // The steps are band-limited to 0.45 of the output rate, just under half.
 constexpr double kStepBandwidth = 0.45;
 
-using StepTable = std::array<std::array<int32_t, kTaps>, kPhases>;
+using StepTable = std::array<std::array<double, kTaps>, kPhases>;
 
 // One row per phase (where between two output frames the step falls): the
 // step's increments over kTaps frames, summing to exactly kStepUnit so the
@@ -59,7 +59,7 @@ StepTable BuildStepTable() {
     int64_t before = 0;
     for (int k = 0; k < kTaps; ++k) {
       int64_t reached = k == kTaps - 1 ? kStepUnit : std::llround(stepAt(k - (kHalf - 1) - phase) * kStepUnit);
-      table[p][k] = static_cast<int32_t>(reached - before);
+      table[p][k] = static_cast<double>(reached - before);
       before = reached;
     }
   }
@@ -74,7 +74,7 @@ const StepTable& Steps() {
 }  // namespace
 
 Paula::Paula(int sampleRate) {
-  Steps();
+  stepTable_ = &Steps();
   setSampleRate(sampleRate);
   setBlend(kDefaultBlend);
   reset();
@@ -99,6 +99,7 @@ void Paula::reset() {
 void Paula::setSampleRate(int sampleRate) {
   sampleRate_ = std::clamp(sampleRate, 1000, 384000);
   filterCoefficient_ = static_cast<float>(1.0 - std::exp(-2.0 * kPi * kFilterCutoff / sampleRate_));
+  framesPerTick_ = static_cast<double>(sampleRate_) / kClock;
 }
 
 void Paula::setBlend(int blend) {
@@ -115,20 +116,29 @@ void Paula::attachChipMemory(const uint8_t* memory, uint32_t size) {
 int Paula::period(const Channel& c) const { return std::max<int>(c.per, kMinPeriod); }
 
 void Paula::addStep(int side, int64_t tick, int32_t delta) {
-  // Position in output frames from the first frame not yet pulled.
-  int64_t numerator = tick * sampleRate_ - framesBase_ * kClock;
-  if (numerator < 0) numerator = 0;
-  int64_t frame = numerator / kClock;
-  int phase = static_cast<int>((numerator % kClock) * kPhases / kClock);
+  // Position in output frames from the first frame not yet pulled; doubles
+  // keep a millionth of a frame for longer than any track runs.
+  double position = std::max(static_cast<double>(tick) * framesPerTick_ - static_cast<double>(framesBase_), 0.0);
+  int64_t frame = static_cast<int64_t>(position);
+  int phase = std::min(static_cast<int>((position - static_cast<double>(frame)) * kPhases), kPhases - 1);
   size_t end = static_cast<size_t>(frame) + kTaps;
   if (end > steps_[0].size()) {
     size_t grown = std::max<size_t>(end, steps_[0].size() * 2);
     steps_[0].resize(grown, 0);
     steps_[1].resize(grown, 0);
   }
-  const auto& row = Steps()[phase];
-  int64_t* cells = steps_[side].data() + frame;
-  for (int k = 0; k < kTaps; ++k) cells[k] += static_cast<int64_t>(row[k]) * delta;
+  const double* row = (*static_cast<const StepTable*>(stepTable_))[phase].data();
+  double* cells = steps_[side].data() + frame;
+  // Two taps at a time: the compiler's vector pairs map onto SSE2.
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair height = {static_cast<double>(delta), static_cast<double>(delta)};
+  for (int k = 0; k < kTaps; k += 2) {
+    Pair taps, sums;
+    std::memcpy(&taps, row + k, sizeof taps);
+    std::memcpy(&sums, cells + k, sizeof sums);
+    sums += taps * height;
+    std::memcpy(cells + k, &sums, sizeof sums);
+  }
   stepsUsed_ = std::max<int>(stepsUsed_, static_cast<int>(end));
 }
 
@@ -291,9 +301,9 @@ void Paula::pull(int16_t* out, int frames) {
   }
   constexpr float kScale = 2.0f / kStepUnit;  // two channels of +-8192 fill 16 bits
   const float a = filterCoefficient_;
-  int64_t* left = steps_[0].data();
-  int64_t* right = steps_[1].data();
-  int64_t sumL = integral_[0], sumR = integral_[1];
+  const double* left = steps_[0].data();
+  const double* right = steps_[1].data();
+  double sumL = integral_[0], sumR = integral_[1];
   float yL = filtered_[0], yR = filtered_[1];
   for (int j = 0; j < frames; ++j) {
     sumL += left[j];
@@ -311,9 +321,9 @@ void Paula::pull(int16_t* out, int frames) {
   filtered_[1] = yR;
   // Keep the steps that reach past the frames just pulled.
   for (int side = 0; side < 2; ++side) {
-    int64_t* cells = steps_[side].data();
+    double* cells = steps_[side].data();
     if (stepsUsed_ > frames) {
-      std::memmove(cells, cells + frames, (stepsUsed_ - frames) * sizeof(int64_t));
+      std::memmove(cells, cells + frames, (stepsUsed_ - frames) * sizeof(double));
       std::fill(cells + (stepsUsed_ - frames), cells + stepsUsed_, 0);
     } else {
       std::fill(cells, cells + std::max(stepsUsed_, 0), 0);

@@ -127,10 +127,14 @@ class Paula {
   int64_t now_ = 0;
 
   // Steps waiting to be integrated, per side, indexed from frame framesBase_.
-  std::vector<int64_t> steps_[2];
+  // The cells hold whole numbers (table entries times level changes), which
+  // doubles add exactly, so the running sum never drifts.
+  std::vector<double> steps_[2];
   int stepsUsed_ = 0;  // cells holding steps, from index 0
   int64_t framesBase_ = 0;
-  int64_t integral_[2] = {0, 0};
+  double integral_[2] = {0, 0};
+  double framesPerTick_ = 0;  // sampleRate / kClock
+  const void* stepTable_ = nullptr;
   float filtered_[2] = {0, 0};
   float filterCoefficient_ = 0;
   float keep_ = 1;   // 1 - blend
