@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, start the magazine
-# make test  - install what is missing, build, run every test (plus a sanitized unit-test build)
+# make test  - install what is missing, build, run every test (plus a sanitized unit-test build
+#              and a short fuzzing run of the music kit)
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -23,6 +24,7 @@ run: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+	bash kit/fuzz/run.sh 10
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

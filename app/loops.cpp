@@ -3,6 +3,18 @@
 #include "gfx/background.h"
 #include "gfx/screen.h"
 #include "intro/intro_scene.h"
+#include "music/sc68_replay.h"
+#include "music/tune_table.h"
+#include "reader/hotspots.h"
+#include "reader/reader_state.h"
+#include "reader/scroll.h"
+#include "reader/status_panel.h"
+#include "reader/text_view.h"
+#include "reader/ticker.h"
+
+namespace {
+constexpr int32_t kRainbowDrift = 14;
+}  // namespace
 
 bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == 0x8001; }
 
@@ -24,11 +36,25 @@ void IntroLoop() {
   }
 }
 
-void SwitchToReader() { SleepMs(50); }
+void SwitchToReader() {
+  StopSc68Replay();
+  SleepMs(50);
+  StartTune(tuneTable.currentTune);
+}
 
 bool ReaderFrame() {
-  if (EscapePressed()) return false;
+  if (EscapePressed() || exitRequested != 0) return false;
+  rainbowPhase += kRainbowDrift;
   CopyBackground();
+  DrawScrollThumb(70, 250, 100, 100);
+  HandleScrollKeys();
+  HandleExtraKeys();
+  DrawTextView(readerState.topLine);
+  if (readerState.transition > 0) StepSectionTransition();
+  DrawHighlights();
+  StepTicker();
+  DrawStatusPanel();
+  PointerStep();
   Present(readerScreen);
   SleepMs(1);
   return true;

@@ -6,14 +6,27 @@
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "intro/intro_scene.h"
+#include "music/sc68_replay.h"
+#include "music/tune_table.h"
+#include "reader/content.h"
 #include "reader/reader_state.h"
+#include "reader/ticker_text.h"
 
 extern const unsigned char backgroundBmp[];
+extern const unsigned char introTune[];
+extern const int32_t introTuneSize;
 
 std::string issueTitle;
 int32_t introButton = 0;
 
-int32_t Startup() {
+namespace {
+constexpr int32_t kTickerLeadingSpaces = 101;
+constexpr int32_t kSongErrorWaitMs = 3000;
+}  // namespace
+
+int32_t Startup() { return StartupWithTune(introTune, introTuneSize); }
+
+int32_t StartupWithTune(const unsigned char* tune, int32_t tuneBytes) {
   issueTitle = kIssueTitle;
 
   // The intro: its arrays, the scroller's text, the stars, the wire word and the font.
@@ -22,6 +35,12 @@ int32_t Startup() {
   InitStars();
   LoadWireObject();
   LoadIntroFont();
+
+  // The reader's tables: tunes, the issue's text, the ticker, sprites and hotspots.
+  SetTuneTitles();
+  SetTuneByteCounts();
+  tickerText.assign(kTickerLeadingSpaces, ' ');
+  BuildContent();
 
   SetCloseEndsProgram(false);
   SetOpenOptions(false, false);
@@ -33,6 +52,15 @@ int32_t Startup() {
 
   PrepareFont();
   DecodeBackground(backgroundBmp);
+  LoadSection(readerState.currentSection);
   ShowSystemPointer(false);
+
+  if (StartSc68Replay(tune, tuneBytes, 0) == 0) {
+    WriteLine("Error loading song...");
+    SleepMs(kSongErrorWaitMs);
+    return -1;
+  }
+  ResumeSc68Replay();
+  SleepMs(50);
   return 0;
 }

@@ -12,6 +12,8 @@ extern int32_t introButton;
 // The start-up sequence, ending just before the intro loop. Returns 0, or -1 when
 // the program must end (window or intro tune unavailable; anything to say is said).
 int32_t Startup();
+// The same with the intro tune given: tests hand it damaged data.
+int32_t StartupWithTune(const unsigned char* tune, int32_t tuneBytes);
 
 // True only for the key state 0x8001: ESC is down now and was pressed since the last poll.
 bool EscapePressed();

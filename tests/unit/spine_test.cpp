@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/input_state.h"
+#include "app/startup.h"
+#include "gfx/screen.h"
+#include "music/sc68_replay.h"
+#include "music/tune_table.h"
+#include "reader/hotspots.h"
+#include "reader/reader_reset.h"
+#include "reader/reader_state.h"
+#include "reader/ticker_text.h"
+#include "tests/double/platform_double.h"
+
+extern const unsigned char introTune[];
+extern const int32_t introTuneSize;
+
+namespace {
+
+class SpineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPlatformDouble();
+    ResetReader();
+    introButton = 0;
+    exitRequested = 0;
+    tuneTable.currentTune = 1;
+    tuneTable.soundOff = 0;
+    tuneTable.clickLock = 0;
+    for (uint32_t& p : introScreen.pixel) p = 0;
+  }
+  void TearDown() override {
+    StopSc68Replay();
+    StopTune();
+  }
+};
+
+TEST_F(SpineTest, NoWindowEndsTheStartSilently) {
+  platformDouble.openSucceeds = false;
+  EXPECT_EQ(Startup(), -1);
+  EXPECT_TRUE(platformDouble.linesWritten.empty());
+  EXPECT_TRUE(platformDouble.errorBoxes.empty());
+  EXPECT_EQ(platformDouble.presentCount, 0);
+}
+
+TEST_F(SpineTest, StartupPreparesEverythingBeforeTheIntro) {
+  ASSERT_EQ(Startup(), 0);
+  EXPECT_EQ(platformDouble.openedTitle, "THE VELDRUNE");
+  EXPECT_EQ(platformDouble.openedWidth, 800);
+  EXPECT_EQ(platformDouble.openedHeight, 600);
+  EXPECT_FALSE(platformDouble.closeEndsProgram);
+  EXPECT_FALSE(platformDouble.pointerShown);
+  EXPECT_EQ(issueTitle, "THE VELDRUNE 22");
+  EXPECT_EQ(readerState.lineCount, 241) << "section 1 is loaded";
+  EXPECT_EQ(readerState.topLine, 1);
+  EXPECT_EQ(tickerText.substr(0, 104), std::string(101, ' ') + "{D}");
+  EXPECT_EQ(platformDouble.sleptMs, 5 + 5 + 50);
+  EXPECT_TRUE(platformDouble.linesWritten.empty());
+}
+
+TEST_F(SpineTest, AnIntroTuneTheKitRefusesEndsTheProgramAfterItsMessage) {
+  std::vector<unsigned char> damaged(introTune, introTune + introTuneSize);
+  damaged[0] = 'X';  // no longer an SC68 file
+  EXPECT_EQ(StartupWithTune(damaged.data(), int32_t(damaged.size())), -1);
+  ASSERT_EQ(platformDouble.linesWritten.size(), 1u);
+  EXPECT_EQ(platformDouble.linesWritten[0], "Error loading song...");
+  EXPECT_EQ(platformDouble.sleptMs, 5 + 5 + 3000);
+}
+
+TEST_F(SpineTest, TheFirstIntroFrameIsOnBlackAndTheNextOnTheBars) {
+  ASSERT_EQ(Startup(), 0);
+  std::vector<uint32_t> barPixel;
+  platformDouble.onPresent = [&](int32_t, const ScreenBuffer& screen) { barPixel.push_back(screen.pixel[90 * 800]); };
+  EXPECT_TRUE(IntroFrame());
+  EXPECT_TRUE(IntroFrame());
+  ASSERT_EQ(barPixel.size(), 2u);
+  EXPECT_EQ(barPixel[0], 0u);
+  EXPECT_EQ(barPixel[1], PackColour(0, 0, 170));
+}
+
+TEST_F(SpineTest, TheFrameThatSeesTheButtonIsStillShown) {
+  ASSERT_EQ(Startup(), 0);
+  EXPECT_TRUE(IntroFrame());
+  NoteLeftButton(true);
+  EXPECT_TRUE(IntroFrame()) << "the frame that reads the button down is drawn and shown";
+  EXPECT_EQ(platformDouble.presentCount, 2);
+  EXPECT_FALSE(IntroFrame());
+  EXPECT_EQ(platformDouble.presentCount, 2);
+}
+
+TEST_F(SpineTest, OnlyTheLeftButtonLeavesTheIntro) {
+  ASSERT_EQ(Startup(), 0);
+  NoteWheel(+1);
+  NoteKey(kKeyUp, true);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(IntroFrame());
+}
+
+TEST_F(SpineTest, TheEscapeThatEndsTheIntroDoesNotEndTheReader) {
+  ASSERT_EQ(Startup(), 0);
+  EXPECT_TRUE(IntroFrame());
+  NoteKey(kKeyEscape, true);
+  EXPECT_FALSE(IntroFrame());
+  SwitchToReader();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ReaderFrame()) << "ESC still held reads 0x8000";
+  NoteKey(kKeyEscape, false);
+  NoteKey(kKeyEscape, true);
+  NoteKey(kKeyEscape, false);
+  EXPECT_TRUE(ReaderFrame()) << "a tap between two polls is not a press";
+  NoteKey(kKeyEscape, true);
+  EXPECT_FALSE(ReaderFrame());
+}
+
+TEST_F(SpineTest, TheExitHotspotEndsTheReaderAfterItsFrame) {
+  ASSERT_EQ(Startup(), 0);
+  SwitchToReader();
+  EXPECT_TRUE(ReaderFrame());
+  NotePointerMove(35, 65);  // the exit button
+  NoteLeftButton(true);
+  EXPECT_TRUE(ReaderFrame()) << "the frame of the click is finished";
+  EXPECT_EQ(exitRequested, 1);
+  EXPECT_FALSE(ReaderFrame());
+}
+
+}  // namespace
