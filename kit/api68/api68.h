@@ -24,9 +24,10 @@
 //     passing over tracks shorter than skip_time seconds; after the last one
 //     no track is left.
 //   - No track left (after the last track, after stop, or before any load):
-//     the call that switches to no track returns 0x04 | 0x01 and writes no
-//     further frames; every later call fills all n frames with silence (zero)
-//     and returns 0x01 (API68_IDLE_BIT).
+//     the call that switches to no track returns 0x04 | 0x01 and, when a
+//     track was running as it began, writes no further frames (otherwise it
+//     fills the rest with silence); every later call fills all n frames with
+//     silence (zero) and returns 0x01 (API68_IDLE_BIT).
 //   - An error (the replay ran away, jumped out of memory or took an
 //     exception) returns -1; frames written before it stay, the rest of the
 //     buffer is untouched, and the track is over: the next call starts the
@@ -44,8 +45,12 @@ typedef void* (*api68_alloc_t)(unsigned int size);
 typedef void (*api68_free_t)(void* ptr);
 typedef void (*api68_debug_t)(void* cookie, const char* fmt, va_list args);
 
-// The init record: seven fields. sampling_rate 0 asks for the kit's default
-// (44,100 Hz); the kit writes back the rate in use.
+// The init record: seven fields. sampling_rate 0 asks for the configured
+// rate (44,100 Hz unless the configuration file says otherwise); other rates
+// are held to 6,000..96,000 Hz. The kit writes back the rate in use.
+// user_path and shared_path, when set, replace the lookup of the user
+// directory (SC68_HOME, else HOME + "/.sc68") and the shared one (SC68_DATA);
+// an empty string means none. Only one file can be loaded in a kit's life.
 typedef struct {
   unsigned int sampling_rate;
   api68_alloc_t alloc;      // required

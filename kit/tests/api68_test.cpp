@@ -239,6 +239,32 @@ TEST_F(Kit, MisbehavingReplaysEndTheRenderWithAnError) {
   }
 }
 
+// Replays that wait on the beam position: VHPOSR moves with the CPU's clock, so the waits end.
+TEST_F(Kit, BeamWaitsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> play;
+  } cases[] = {
+      // move.b $dff006,d0; 1: cmp.b $dff006,d0; beq.s 1b
+      {"until the position changes", {0x1039, 0x00DF, 0xF006, 0xB039, 0x00DF, 0xF006, 0x67F8}},
+      // 1: move.b $dff006,d0; cmp.b #$80,d0; bne.s 1b
+      {"until line $80", {0x1039, 0x00DF, 0xF006, 0x0C00, 0x0080, 0x66F4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    close();
+    open();
+    std::vector<uint16_t> words = {0x4E75, 0x4E71, 0x4E71, 0x4E71};
+    words.insert(words.end(), c.play.begin(), c.play.end());
+    words.push_back(0x4E75);
+    Bytes replay;
+    for (uint16_t w : words) replay.push_back(static_cast<uint8_t>(w >> 8)), replay.push_back(static_cast<uint8_t>(w));
+    ASSERT_EQ(load(AmigaFile(replay, {{.passes = 5}})), 0) << error();
+    std::vector<int16_t> block(2 * kFramesAfterPass[3]);
+    EXPECT_EQ(api68_process(api_, block.data(), kFramesAfterPass[3]), API68_CHANGE_BIT) << error();
+  }
+}
+
 // Loading refuses what this kit cannot play, with a reason.
 TEST_F(Kit, LoadRefusesWhatTheKitCannotPlay) {
   Bytes replay = tone();

@@ -70,14 +70,19 @@ inline double ToneStrength(const std::vector<int16_t>& frames, int side, double 
   return 2.0 * std::sqrt(std::max(power, 0.0)) / count;
 }
 
-// The frequency of the loudest tone between `low` and `high` Hz, in steps of `step`.
+// The frequency of the loudest tone between `low` and `high` Hz, to within `step`:
+// a coarse scan, then a fine one around its best.
 inline double LoudestTone(const std::vector<int16_t>& frames, int side, int rate, double low, double high, double step) {
-  double best = low, bestStrength = -1;
-  for (double f = low; f <= high; f += step) {
-    double s = ToneStrength(frames, side, f, rate);
-    if (s > bestStrength) bestStrength = s, best = f;
-  }
-  return best;
+  auto scan = [&](double from, double to, double by) {
+    double best = from, bestStrength = -1;
+    for (double f = from; f <= to; f += by) {
+      double s = ToneStrength(frames, side, f, rate);
+      if (s > bestStrength) bestStrength = s, best = f;
+    }
+    return best;
+  };
+  double coarse = scan(low, high, 0.5);
+  return scan(std::max(low, coarse - 0.5), std::min(high, coarse + 0.5), step);
 }
 
 // A directory under /tmp, removed with its files at the end of the test.
