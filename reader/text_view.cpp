@@ -1,6 +1,7 @@
 #include "reader/text_view.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "gfx/font.h"
 #include "gfx/rounding.h"
@@ -32,6 +33,34 @@ constexpr bool kBarChannels[14][3] = {
     {true, true, true},    // H13
 };
 
+uint32_t RainbowColour(double t) {
+  return PackColour(Nearest(124.0 * std::sin(0.002 * t) + 125.0), Nearest(124.0 * std::sin(0.003 * t) + 125.0),
+                    Nearest(124.0 * std::sin(0.001 * t) + 125.0));
+}
+
+// The rainbow of the current phase. The phase moves 14 a frame, so most of the
+// previous frame's colours are still good: only the new ones are computed.
+struct RainbowRow {
+  int64_t firstT = 0;
+  int32_t span = 0;
+  uint32_t colour[kScreenWidth];
+};
+
+const uint32_t* RainbowColours(int32_t span) {
+  static RainbowRow row;
+  const int64_t firstT = rainbowPhase;
+  const int64_t shift = firstT - row.firstT;
+  int32_t fresh = 0;
+  if (row.span == span && shift >= 0 && shift < span) {
+    std::memmove(row.colour, row.colour + shift, size_t(span - shift) * sizeof(uint32_t));
+    fresh = span - int32_t(shift);
+  }
+  for (int32_t k = fresh; k < span; ++k) row.colour[k] = RainbowColour(double(firstT + k));
+  row.firstT = firstT;
+  row.span = span;
+  return row.colour;
+}
+
 uint32_t* RowStart(int32_t row) {
   const TextWindow& w = readerState.textWindow;
   return &readerScreen.pixel[row * kScreenWidth + w.x + 1];
@@ -46,11 +75,7 @@ void DrawRule(int32_t tag, int32_t row) {
     return;
   }
   if (tag == 6) {
-    for (int32_t k = 0; k < span; ++k) {
-      const double t = double(k + rainbowPhase);
-      out[k] = PackColour(Nearest(124.0 * std::sin(0.002 * t) + 125.0), Nearest(124.0 * std::sin(0.003 * t) + 125.0),
-                          Nearest(124.0 * std::sin(0.001 * t) + 125.0));
-    }
+    std::memcpy(out, RainbowColours(span), size_t(span) * sizeof(uint32_t));
     return;
   }
   // Gradient rules: the level climbs over the first 250 pixels and falls over the last.
