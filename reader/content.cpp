@@ -1,5 +1,7 @@
 #include "reader/content.h"
 
+#include "reader/hotspots.h"
+
 #include "content/content_data.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
@@ -34,8 +36,8 @@ void BuildContent() {
   }
   tickerText += kTickerMessage;
 
-  // Pointer sprites and hotspot rows: LoadPointerSprites() and LoadHotspotRows()
-  // are called here, after the ticker message and before the inks.
+  LoadPointerSprites();
+  LoadHotspotRows();
 
   AssignInks();
 }

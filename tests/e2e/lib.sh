@@ -50,7 +50,7 @@ e2e_start_display() {
 
 # Starts the program in the background with sound captured by SDL's disk driver.
 e2e_start_app() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_DISKAUDIODELAY=0 \
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
     "$E2E_BIN" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" &
   E2E_APP_PID=$!
   e2e_wait_window
