@@ -34,30 +34,63 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
-  uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> header;
-  header.insert(header.end(), {'R', 'I', 'F', 'F'});
-  PutLe(header, 36 + dataBytes, 4);
-  header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(header, 16, 4);
-  PutLe(header, 1, 2);  // PCM
-  PutLe(header, 2, 2);  // stereo
-  PutLe(header, static_cast<uint32_t>(rate), 4);
-  PutLe(header, static_cast<uint32_t>(rate) * 4, 4);
-  PutLe(header, 4, 2);
-  PutLe(header, 16, 2);
-  header.insert(header.end(), {'d', 'a', 't', 'a'});
-  PutLe(header, dataBytes, 4);
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-  for (int16_t s : samples) {  // little-endian whatever the host
-    uint8_t bytes[2] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
-    ok = ok && std::fwrite(bytes, 1, 2, out) == 2;
+// A 16-bit stereo WAV file written as the frames come; the sizes in its
+// header are filled in when it is closed.
+class WavWriter {
+ public:
+  static constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
+
+  bool open(const std::string& path, int rate) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    rate_ = rate;
+    return writeHeader();
   }
-  return std::fclose(out) == 0 && ok;
-}
+  // False when the file cannot take more.
+  bool add(const int16_t* frame) {
+    if (dataBytes_ + 4 > kMaxDataBytes) return false;
+    uint8_t bytes[4];
+    for (int i = 0; i < 2; ++i) {  // little-endian whatever the host
+      bytes[2 * i] = static_cast<uint8_t>(frame[i]);
+      bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(frame[i]) >> 8);
+    }
+    ok_ = ok_ && std::fwrite(bytes, 1, 4, file_) == 4;
+    dataBytes_ += 4;
+    return ok_;
+  }
+  bool close() {
+    if (!file_) return false;
+    ok_ = ok_ && std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader();
+    ok_ = (std::fclose(file_) == 0) && ok_;
+    file_ = nullptr;
+    return ok_;
+  }
+  uint32_t frames() const { return dataBytes_ / 4; }
+
+ private:
+  bool writeHeader() {
+    std::vector<uint8_t> header;
+    header.insert(header.end(), {'R', 'I', 'F', 'F'});
+    PutLe(header, 36 + dataBytes_, 4);
+    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(header, 16, 4);
+    PutLe(header, 1, 2);  // PCM
+    PutLe(header, 2, 2);  // stereo
+    PutLe(header, static_cast<uint32_t>(rate_), 4);
+    PutLe(header, static_cast<uint32_t>(rate_) * 4, 4);
+    PutLe(header, 4, 2);
+    PutLe(header, 16, 2);
+    header.insert(header.end(), {'d', 'a', 't', 'a'});
+    PutLe(header, dataBytes_, 4);
+    ok_ = ok_ && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+    return ok_;
+  }
+
+  FILE* file_ = nullptr;
+  int rate_ = 0;
+  uint32_t dataBytes_ = 0;
+  bool ok_ = true;
+};
 
 std::string DefaultOutput(const std::string& input) {
   std::string name = input.substr(input.find_last_of('/') + 1);
@@ -146,23 +179,31 @@ int main(int argc, char** argv) {
 
   // A track that never ends stops after ten minutes unless told otherwise.
   long limit = (seconds > 0 ? seconds : (info.passes ? kMaxSeconds : 600)) * init.sampling_rate;
-  std::vector<int16_t> samples;
+  WavWriter wav;
+  if (!wav.open(output, static_cast<int>(init.sampling_rate))) {
+    std::fprintf(stderr, "sc68render: cannot write %s\n", output.c_str());
+    api68_shutdown(kit);
+    return kExitFailed;
+  }
   int16_t frame[2];
   bool started = false;
   for (long n = 0; n < limit; ++n) {
     int flags = api68_process(kit, frame, 1);
-    if (flags == API68_ERROR) return fail("render");
+    if (flags == API68_ERROR) {
+      wav.close();
+      return fail("render");
+    }
     if ((flags & API68_CHANGE_BIT) && started) break;  // the track ended
     if (flags & API68_IDLE_BIT) break;
     started = true;
-    samples.insert(samples.end(), frame, frame + 2);
+    if (!wav.add(frame)) break;
   }
   api68_shutdown(kit);
-  if (!WriteWav(output, samples, static_cast<int>(init.sampling_rate))) {
+  if (!wav.close()) {
     std::fprintf(stderr, "sc68render: cannot write %s\n", output.c_str());
     return kExitFailed;
   }
-  std::printf("wrote %s: %.2f s at %u Hz\n", output.c_str(), samples.size() / 2.0 / init.sampling_rate,
+  std::printf("wrote %s: %.2f s at %u Hz\n", output.c_str(), static_cast<double>(wav.frames()) / init.sampling_rate,
               init.sampling_rate);
   return 0;
 }
