@@ -114,7 +114,8 @@ e2e_region_diff() {
 
 # e2e_count_colour PNG W H X Y R G B: how many pixels of exactly that colour lie in the rectangle.
 e2e_count_colour() {
-  convert "$1" -crop "$2x$3+$4+$5" +repage -fill black +opaque "rgb($6,$7,$8)" -fill white -opaque "rgb($6,$7,$8)" \
+  convert "$1" -crop "$2x$3+$4+$5" +repage \
+    -fx "(abs(r*255-$6)<0.5 && abs(g*255-$7)<0.5 && abs(b*255-$8)<0.5) ? 1 : 0" \
     -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
@@ -123,4 +124,20 @@ e2e_background_png() {
   local out="$E2E_TMP/background.png"
   [ -f "$out" ] || convert "$(dirname "${BASH_SOURCE[0]}")/../../assets/background.bmp" "$out"
   echo "$out"
+}
+
+# e2e_render OUT_NAME SECTION TOPLINE OFFSET: the frame the program renders in-process
+# for that state (background and text), as a PNG; prints its path.
+e2e_render() {
+  local ppm="$E2E_TMP/$1.ppm" png="$E2E_TMP/$1.png"
+  "$E2E_BUILD/tests/veldrune_frame_render" "$ppm" "$2" "$3" "$4" || e2e_fail "in-process render failed"
+  convert "$ppm" "$png"
+  echo "$png"
+}
+
+# The text window: x 24..752, y 169..555 (both ends included).
+E2E_TEXT_WINDOW="729 387 24 169"
+
+e2e_press() {  # e2e_press X Y: the left button held briefly at (X, Y)
+  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
 }
