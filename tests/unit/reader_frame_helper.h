@@ -1,5 +1,5 @@
-// Drives reader frames through the platform double, layer by layer in the reader
-// loop's order, and gives every reader test the same clean start.
+// Drives reader frames through the program's own reader loop pass and the platform
+// double, and gives every reader test the same clean start.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "app/input_state.h"
 #include "app/platform.h"
+#include "app/startup.h"
 #include "gfx/background.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
@@ -31,21 +32,8 @@ constexpr uint32_t kMarker = PackColour(10, 20, 30);
 // Section 0 is never written by the issue; the tests use it for lines of their own.
 constexpr int32_t kScratchSection = 0;
 
-inline void ReaderTestFrame() {
-  rainbowPhase += 14;
-  CopyBackground();
-  DrawScrollThumb(70, 250, 100, 100);
-  HandleScrollKeys();
-  HandleExtraKeys();
-  DrawTextView(readerState.topLine);
-  if (readerState.transition > 0) StepSectionTransition();
-  DrawHighlights();
-  StepTicker();
-  DrawStatusPanel();
-  PointerStep();
-  Present(readerScreen);
-  SleepMs(1);
-}
+// One pass of the reader loop; false once the loop would end.
+inline bool ReaderTestFrame() { return ReaderFrame(); }
 
 inline void RunFrames(int32_t count) {
   for (int32_t i = 0; i < count; ++i) ReaderTestFrame();

@@ -193,7 +193,9 @@ TEST_F(HotspotTest, TheExitButtonRequestsTheEnd) {
   Click(40, 70);
   EXPECT_EQ(exitRequested, 1);
   NotePointerMove(5, 300);
-  ReaderTestFrame();
+  const int32_t presented = platformDouble.presentCount;
+  EXPECT_FALSE(ReaderTestFrame());  // the loop ends before drawing another frame
+  EXPECT_EQ(platformDouble.presentCount, presented);
   EXPECT_EQ(exitRequested, 1);
 }
 

@@ -114,9 +114,12 @@ TEST_F(TickerTest, TheFirstFrameDrawsNothingThenTheTextEntersFromTheRight) {
 
 TEST_F(TickerTest, WrapsThroughOneEmptyStepAndBackwardsToTheEnd) {
   tickerText = "\xDB\xDB\xDB";
-  tickerPos = 3;
+  tickerPos = 2;
   tickerX = 0;
   ReaderTestFrame();
+  EXPECT_EQ(tickerPos, 3);  // the last character still gets its step
+  EXPECT_EQ(tickerX, 7);
+  RunFrames(8);
   EXPECT_EQ(tickerPos, 0);
   EXPECT_EQ(tickerX, 7);
   for (int32_t i = 0; i < 8; ++i) {
