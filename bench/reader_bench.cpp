@@ -87,22 +87,13 @@ void BM_DrawTextViewFullWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTextViewFullWindow);
 
-// Every layer of a reader frame, with all 21 hotspots glowing and the pointer over text.
+// One pass of the reader loop (every layer, and Present to the in-process double), with
+// all 21 hotspots glowing and the pointer over the text.
 void BM_ReaderFrameAllLayers(benchmark::State& state) {
   PrepareReader(true);
   for (auto _ : state) {
     for (int32_t i = 1; i <= kHotspotCount; ++i) hotspotTable.glow[i] = kFullGlow;
-    rainbowPhase += 14;
-    CopyBackground();
-    DrawScrollThumb(70, 250, 100, 100);
-    HandleScrollKeys();
-    HandleExtraKeys();
-    DrawTextView(readerState.topLine);
-    if (readerState.transition > 0) StepSectionTransition();
-    DrawHighlights();
-    StepTicker();
-    DrawStatusPanel();
-    PointerStep();
+    ReaderFrame();
     benchmark::DoNotOptimize(readerScreen.pixel);
     benchmark::ClobberMemory();
   }
