@@ -10,6 +10,7 @@ E2E_XVFB_PID=""
 E2E_APP_PID=""
 
 e2e_need() {
+  local tool
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
   done
@@ -98,10 +99,10 @@ e2e_click() {  # e2e_click X Y
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
 }
 
-# A key held for a tenth of a second, as a hand presses it (a tap shorter than a frame
+# A key held for a third of a second, as a hand presses it (a tap shorter than a frame
 # reads as "pressed since" without "down now", which the program ignores on purpose).
 e2e_key() {  # e2e_key KEYNAME
-  xdotool keydown "$1" sleep 0.1 keyup "$1"
+  xdotool keydown "$1" sleep 0.3 keyup "$1"
 }
 
 # e2e_region_diff PNG_A PNG_B W H X Y: how many pixels differ in that rectangle.
