@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kit/m68k/m68k.h"
 
@@ -53,9 +55,13 @@ const char* VectorName(int vector) {
 
 }  // namespace
 
+void AmigaMachine::Release::operator()(uint8_t* p) const { std::free(p); }
+
 AmigaMachine::AmigaMachine(int sampleRate)
-    : memory_(kMemorySize, 0), paula_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
-  paula_.attachChipMemory(memory_.data(), kMemorySize);
+    : memory_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))), paula_(sampleRate), bus_{this},
+      sampleRate_(sampleRate) {
+  if (!memory_) throw std::bad_alloc();
+  paula_.attachChipMemory(memory_.get(), kMemorySize);
   cpu_ = std::make_unique<CpuHolder>(bus_);
 }
 
@@ -120,6 +126,7 @@ void AmigaMachine::Bus::write8(uint32_t address, uint8_t value) {
   address &= kAddressMask;
   if (address < kMemorySize) {
     machine->memory_[address] = value;
+    machine->markDirty(address);
   } else if (address - kCustomBase < kCustomSize) {
     // The 68000 puts a byte on both halves of the data bus.
     machine->writeCustom((address - kCustomBase) & ~1u, static_cast<uint16_t>(value << 8 | value));
@@ -131,6 +138,7 @@ void AmigaMachine::Bus::write16(uint32_t address, uint16_t value) {
   if (address < kMemorySize) {
     machine->memory_[address] = static_cast<uint8_t>(value >> 8);
     machine->memory_[address + 1] = static_cast<uint8_t>(value);
+    machine->markDirty(address);
   } else if (address - kCustomBase < kCustomSize) {
     machine->writeCustom(address - kCustomBase, value);
   }
@@ -191,8 +199,14 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
     error = misplaced;
     return false;
   }
-  std::fill(memory_.begin(), memory_.end(), 0);
-  std::memcpy(memory_.data() + track.loadAddress, track.data, track.size);
+  constexpr uint32_t kPage = 1u << kPageShift;
+  for (uint32_t page = 0; page < (kMemorySize >> kPageShift); ++page) {
+    if (dirty_[page]) std::memset(memory_.get() + page * kPage, 0, kPage);
+    dirty_[page] = 0;
+  }
+  std::memcpy(memory_.get() + track.loadAddress, track.data, track.size);
+  for (uint32_t page = track.loadAddress >> kPageShift; page <= (track.loadAddress + track.size - 1) >> kPageShift; ++page)
+    dirty_[page] = 1;
   loadAddress_ = track.loadAddress;
   uint32_t rate = std::clamp<uint32_t>(track.rate, 1, 1000);
   cyclesPerPass_ = kCyclesPerPassAt50 * 50 / rate;

@@ -65,7 +65,7 @@ class AmigaMachine {
   uint64_t cpuCyclesUsed() const { return cpuCyclesUsed_; }
 
   Paula& paula() { return paula_; }
-  uint8_t* memory() { return memory_.data(); }
+  uint8_t* memory() { return memory_.get(); }
 
   // The bus the 68000 sees; public for the CPU template only.
   struct Bus {
@@ -84,7 +84,15 @@ class AmigaMachine {
   uint16_t readCustom(uint32_t offset);
   void writeCustom(uint32_t offset, uint16_t value);
 
-  std::vector<uint8_t> memory_;
+  struct Release {
+    void operator()(uint8_t* p) const;
+  };
+  // Chip memory, zeroed by the system when it is first handed out; a track
+  // start clears only the 4 KiB pages written since the last one.
+  static constexpr int kPageShift = 12;
+  std::unique_ptr<uint8_t[], Release> memory_;
+  uint8_t dirty_[kMemorySize >> kPageShift] = {};
+  void markDirty(uint32_t address) { dirty_[address >> kPageShift] = 1; }
   Paula paula_;
   Bus bus_;
   std::unique_ptr<CpuHolder> cpu_;
