@@ -25,6 +25,9 @@
 #include <cstdint>
 #include <type_traits>
 
+// The accessors every handler goes through are forced inline.
+#define M68K_INLINE [[gnu::always_inline]] inline
+
 namespace m68k {
 
 // Field extraction: bits<11, 9>(op) is bits 11..9 of op, shifted down.
@@ -400,7 +403,7 @@ class Cpu {
   uint32_t faultPc_ = 0;
   int faultOffset_ = -2;
 
-  [[noreturn]] void fault(uint32_t address, bool read, bool program) {
+  [[noreturn, gnu::noinline, gnu::cold]] void fault(uint32_t address, bool read, bool program) {
     clock_ += 4;
     int fc = (s_ ? 4 : 0) | (program ? 2 : 1);
     faultPc_ = pc_ + uint32_t(faultOffset_);
@@ -415,35 +418,35 @@ class Cpu {
 
   // ------------------------------------------------------------ bus access
 
-  void idle(int cycles) { clock_ += uint64_t(cycles); }
+  M68K_INLINE void idle(int cycles) { clock_ += uint64_t(cycles); }
 
-  uint16_t readWord(uint32_t address, bool program = false) {
+  M68K_INLINE uint16_t readWord(uint32_t address, bool program = false) {
     if (address & 1) [[unlikely]]
       fault(address, true, program);
     uint16_t v = bus_.read16(address & 0xFFFFFF);
     clock_ += 4;
     return v;
   }
-  uint8_t readByte(uint32_t address) {
+  M68K_INLINE uint8_t readByte(uint32_t address) {
     uint8_t v = bus_.read8(address & 0xFFFFFF);
     clock_ += 4;
     return v;
   }
-  uint32_t readLong(uint32_t address, bool program = false) {
+  M68K_INLINE uint32_t readLong(uint32_t address, bool program = false) {
     uint32_t hi = readWord(address, program);
     return hi << 16 | readWord(address + 2, program);
   }
-  void writeWord(uint32_t address, uint16_t v) {
+  M68K_INLINE void writeWord(uint32_t address, uint16_t v) {
     if (address & 1) [[unlikely]]
       fault(address, false, false);
     bus_.write16(address & 0xFFFFFF, v);
     clock_ += 4;
   }
-  void writeByte(uint32_t address, uint8_t v) {
+  M68K_INLINE void writeByte(uint32_t address, uint8_t v) {
     bus_.write8(address & 0xFFFFFF, v);
     clock_ += 4;
   }
-  void writeLong(uint32_t address, uint32_t v) {
+  M68K_INLINE void writeLong(uint32_t address, uint32_t v) {
     writeWord(address, uint16_t(v >> 16));
     writeWord(address + 2, uint16_t(v));
   }
@@ -483,18 +486,18 @@ class Cpu {
   // ------------------------------------------------------------- prefetch
 
   // Takes the extension word in IRC and refills IRC.
-  uint16_t ext() {
+  M68K_INLINE uint16_t ext() {
     uint16_t w = irc_;
     irc_ = readWord(pc_, true);
     pc_ += 2;
     return w;
   }
-  uint32_t ext32() {
+  M68K_INLINE uint32_t ext32() {
     uint32_t hi = ext();
     return hi << 16 | ext();
   }
   // The end of an instruction: the next opcode moves to IRD, IRC refills.
-  void prefetch() {
+  M68K_INLINE void prefetch() {
     ird_ = irc_;
     irc_ = readWord(pc_, true);
     pc_ += 2;
@@ -502,7 +505,7 @@ class Cpu {
   // Continues at address with an empty queue: two fetches. The prefetch
   // address moves only once the first fetch succeeded, so an odd target
   // stacks the PC of the branching instruction (pc_ + faultOffset_).
-  void fill(uint32_t address) {
+  M68K_INLINE void fill(uint32_t address) {
     ird_ = irc_ = readWord(address, true);
     pc_ = address + 2;
     irc_ = readWord(pc_, true);
@@ -571,3 +574,5 @@ class Cpu {
 };
 
 }  // namespace m68k
+
+#undef M68K_INLINE
