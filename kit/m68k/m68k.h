@@ -399,9 +399,11 @@ class Cpu {
   }
 
   // Program counter stacked by an address error: the prefetch address at the
-  // time of the fault.
+  // time of the fault plus faultOffset_, which each access path sets to
+  // where the 68000's own PC stands at that point of its microcode (0 at
+  // the start of every instruction).
   uint32_t faultPc_ = 0;
-  int faultOffset_ = -2;
+  int faultOffset_ = 0;
 
   [[noreturn, gnu::noinline, gnu::cold]] void fault(uint32_t address, bool read, bool program) {
     clock_ += 4;
@@ -452,13 +454,13 @@ class Cpu {
   }
 
   template <int S>
-  uint32_t read(uint32_t address, bool program = false) {
+  M68K_INLINE uint32_t read(uint32_t address, bool program = false) {
     if constexpr (S == 1) return readByte(address);
     if constexpr (S == 2) return readWord(address, program);
     if constexpr (S == 4) return readLong(address, program);
   }
   template <int S>
-  void write(uint32_t address, uint32_t v) {
+  M68K_INLINE void write(uint32_t address, uint32_t v) {
     if constexpr (S == 1) writeByte(address, uint8_t(v));
     if constexpr (S == 2) writeWord(address, uint16_t(v));
     if constexpr (S == 4) writeLong(address, v);
