@@ -205,6 +205,23 @@ TEST_F(Kit, FourChannelsSoundOnTheirSides) {
   }
 }
 
+// A register write lands at the cycle the CPU makes it: a note switched on
+// half-way through the first pass starts sounding half-way through its frames.
+TEST_F(Kit, WritesTakeEffectWhenTheCpuMakesThem) {
+  Bytes replay = kit_test::TestReplay("late");
+  ASSERT_FALSE(replay.empty()) << "the test replay late.bin was not assembled";
+  ASSERT_EQ(load(AmigaFile(replay, {{}})), 0) << error();
+  std::vector<int16_t> block(2 * kFramesAfterPass[2]);
+  ASSERT_GE(api68_process(api_, block.data(), kFramesAfterPass[2]), 0) << error();
+  int first = -1;
+  for (int i = 0; i < kFramesAfterPass[2] && first < 0; ++i)
+    if (block[2 * i] > 100) first = i;
+  // About 80,140 cycles in: frame 441, plus the 8 frames the steps lag.
+  EXPECT_GE(first, 440);
+  EXPECT_LE(first, 460);
+  EXPECT_NEAR(block[2 * (kFramesAfterPass[2] - 1)], 2 * 6400 * 0.6875, 2) << "and keeps sounding";
+}
+
 // Replays that misbehave end the render with an error instead of hanging or crashing.
 TEST_F(Kit, MisbehavingReplaysEndTheRenderWithAnError) {
   struct Case {
