@@ -160,6 +160,35 @@ TEST_F(Kit, ShortTracksAreSkippedWhenMovingOn) {
   EXPECT_EQ(api68_play(api_, 0), API68_ERROR);
 }
 
+// The file's default track comes first, unless the configuration forces one.
+TEST_F(Kit, DefaultTrackAndForcedTrack) {
+  kit::Sc68File file;
+  file.data.push_back(tone());
+  file.defaultTrack = 1;  // 0-based: track 2
+  for (int t = 0; t < 3; ++t) {
+    kit::Sc68Track track;
+    track.data = 0;
+    track.hardware = kit::kHardwareAmiga;
+    file.tracks.push_back(track);
+  }
+  Bytes bytes = kit::WriteSc68(file);
+  api68_music_info_t info;
+  ASSERT_EQ(load(bytes), 0) << error();
+  ASSERT_EQ(api68_music_info(api_, &info, 0), 0);
+  EXPECT_EQ(info.track, 2);
+
+  close();
+  open("force_track = 3\n");
+  ASSERT_EQ(load(bytes), 0) << error();
+  ASSERT_EQ(api68_music_info(api_, &info, 0), 0);
+  EXPECT_EQ(info.track, 3);
+  ASSERT_EQ(api68_play(api_, 1), 0);
+  int16_t frame[2];
+  EXPECT_EQ(one(frame), API68_CHANGE_BIT);
+  ASSERT_EQ(api68_music_info(api_, &info, 0), 0);
+  EXPECT_EQ(info.track, 3) << "play gives way to the forced track";
+}
+
 // The replay plays a 32-byte sine at period 252 (439.8 Hz) or 126 (879.7 Hz).
 TEST_F(Kit, TheTestReplayPlaysItsNote) {
   Bytes replay = tone();
