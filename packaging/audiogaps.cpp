@@ -1,13 +1,17 @@
 // audiogaps: finds dropouts in a raw capture of the program's sound (44,100 Hz,
 // 16-bit signed stereo, left first, as SDL's disk audio driver writes it).
 //
-//   audiogaps CAPTURE [QUIET_FILE] [--limit FRAMES]
+//   audiogaps CAPTURE [QUIET_FILE] [--limit FRAMES] [--lead-in]
 //
 // A dropout is a run of frames whose two samples are both exactly zero: music that
 // plays never holds digital silence for long, a starved output does. QUIET_FILE lists
 // the stretches where silence is expected, one "START END [note]" a line in bytes of
 // the capture (the sound switched off, a tune being restarted); silence inside them is
 // not counted, and a silent run that reaches past one counts only with the part outside.
+//
+// With --lead-in the silence before the first sound is not counted (the program
+// opens its output a moment before it plays anything); a capture that never sounds at
+// all then fails.
 //
 // Prints the capture's length, how many silent runs were found and the longest outside
 // the quiet stretches; the exit status is 1 when that is longer than FRAMES (default
@@ -90,10 +94,13 @@ std::string Clock(int64_t frame) {
 int main(int argc, char** argv) {
   std::string capturePath, quietPath;
   int64_t limit = 441;
+  bool leadIn = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--limit" && i + 1 < argc) {
       limit = std::atoll(argv[++i]);
+    } else if (arg == "--lead-in") {
+      leadIn = true;
     } else if (capturePath.empty()) {
       capturePath = arg;
     } else if (quietPath.empty()) {
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
     }
   }
   if (capturePath.empty()) {
-    std::cerr << "usage: audiogaps CAPTURE [QUIET_FILE] [--limit FRAMES]\n";
+    std::cerr << "usage: audiogaps CAPTURE [QUIET_FILE] [--limit FRAMES] [--lead-in]\n";
     return 2;
   }
   std::vector<Span> quiet;
@@ -118,9 +125,13 @@ int main(int argc, char** argv) {
   }
 
   int64_t frame = 0, runs = 0, longest = 0, longestAt = 0, longestExcused = 0;
-  int64_t runStart = -1;
+  int64_t runStart = -1, firstSound = -1;
   auto closeRun = [&](int64_t end) {
     if (runStart < 0) return;
+    if (leadIn && runStart == 0 && firstSound >= 0) {
+      runStart = -1;
+      return;
+    }
     const Span run{runStart, end};
     if (end - runStart > 1) ++runs;
     longestExcused = std::max(longestExcused, end - runStart);
@@ -139,15 +150,22 @@ int main(int argc, char** argv) {
     for (int64_t i = 0; i < frames; ++i, ++frame) {
       const bool silent = block[2 * i] == 0 && block[2 * i + 1] == 0;
       if (silent && runStart < 0) runStart = frame;
-      if (!silent) closeRun(frame);
+      if (!silent) {
+        if (firstSound < 0) firstSound = frame;
+        closeRun(frame);
+      }
     }
   }
   closeRun(frame);
 
-  std::cout << "frames " << frame << " (" << Clock(frame) << ")\n";
+  std::cout << "frames " << frame << " (" << Clock(frame) << "), first sound at frame " << firstSound << "\n";
   std::cout << "silent runs " << runs << ", longest including quiet stretches " << longestExcused << " frames\n";
   std::cout << "longest silence outside quiet stretches " << longest << " frames";
   if (longest > 0) std::cout << " at " << Clock(longestAt) << " (byte " << longestAt * kFrameBytes << ")";
   std::cout << "\n";
+  if (leadIn && firstSound < 0) {
+    std::cout << "no sound at all\n";
+    return 1;
+  }
   return longest > limit ? 1 : 0;
 }

@@ -15,7 +15,7 @@ check() {
   local name=$1 status=$3 longest=$4
   printf '%b' "$2" >"$dir/quiet.txt"
   local out
-  out=$("$tool" "$dir/capture.raw" "$dir/quiet.txt")
+  out=$("$tool" "$dir/capture.raw" "$dir/quiet.txt" ${5:-})
   local got=$?
   local reported
   reported=$(sed -n 's/^longest silence outside quiet stretches \([0-9]*\) frames.*/\1/p' <<<"$out")
@@ -39,6 +39,11 @@ check "what is left outside a stretch can still be a dropout" "4000 5600 tune ch
 check "a stretch inside the run leaves the longer side" "5000 5400\n" 1 650
 { sound 1000; silence 300; sound 1; silence 300; sound 10; silence 500; } >"$dir/capture.raw"
 check "one sounding frame splits a run; silence at the end counts" "" 1 500
+{ silence 600; sound 10; silence 500; sound 10; } >"$dir/capture.raw"
+check "silence before the first sound counts without --lead-in" "" 1 600
+check "and not with it" "" 1 500 --lead-in
+silence 100 >"$dir/capture.raw"
+check "a capture without any sound fails with --lead-in" "" 1 100 --lead-in
 
 "$tool" "$dir/missing.raw" >/dev/null 2>&1
 [ $? -eq 2 ] || { echo "FAIL: a missing capture is not status 2"; failures=$((failures + 1)); }
