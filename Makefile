@@ -28,3 +28,9 @@ test: build build-asan
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# make soak  - the long run of the scripted reader against the real binary (five minutes;
+#              SOAK_SECONDS=N to change); tests/e2e/soak.sh says what it checks
+SOAK_SECONDS ?= 300
+soak: build
+	bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/veldrune $(BUILD)
