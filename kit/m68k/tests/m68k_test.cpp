@@ -254,4 +254,29 @@ TEST_F(CpuTest, ReturnFromExceptionRestoresUserModeAndStack) {
   EXPECT_EQ(cpu.d(0), 7u);
 }
 
+// A bus that answers the interrupt acknowledge with its own vector.
+struct VectoredBus : TestBus {
+  int acknowledged = 0;
+  int interruptVector(int level) {
+    acknowledged = level;
+    return 64 + level;
+  }
+};
+
+TEST(CpuVectoredInterrupt, TheBusSuppliesTheVector) {
+  VectoredBus bus;
+  bus.poke32(0, kStack);
+  bus.poke32(4, kProgram);
+  bus.poke32((64 + 5) * 4, 0x3000);
+  bus.poke16(0x3000, 0x4E71);
+  m68k::Cpu<VectoredBus> cpu(bus);
+  cpu.reset();
+  cpu.setSr(0x2000);
+  cpu.setInterruptLevel(5);
+  EXPECT_EQ(cpu.step(), 44);
+  EXPECT_EQ(bus.acknowledged, 5);
+  EXPECT_EQ(cpu.pc(), 0x3000u);
+  EXPECT_EQ(bus.exceptions.back(), 64 + 5);
+}
+
 }  // namespace
