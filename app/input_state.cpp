@@ -34,3 +34,16 @@ uint16_t ReadKeyState(Key key) {
   inputState.keyPressedSinceRead[key] = false;
   return state;
 }
+
+// The window's readings of the pointer, the button, the wheel and the keys: whatever
+// the adapter fed in while Present dispatched the window's messages.
+void SetWheel(int32_t step, int32_t counter) {
+  inputState.wheelStep = step;
+  inputState.wheelCounter = uint32_t(counter);
+}
+
+int32_t WheelCounter() { return int32_t(inputState.wheelCounter); }
+int32_t PointerX() { return inputState.pointerX; }
+int32_t PointerY() { return inputState.pointerY; }
+int32_t LeftButton() { return inputState.leftButton; }
+uint16_t GetAsyncKeyState(Key key) { return ReadKeyState(key); }

@@ -168,18 +168,6 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
   return 1;
 }
 
-void SetWheel(int32_t step, int32_t counter) {
-  inputState.wheelStep = step;
-  inputState.wheelCounter = uint32_t(counter);
-}
-
-int32_t WheelCounter() { return int32_t(inputState.wheelCounter); }
-
-int32_t PointerX() { return inputState.pointerX; }
-int32_t PointerY() { return inputState.pointerY; }
-int32_t LeftButton() { return inputState.leftButton; }
-uint16_t GetAsyncKeyState(Key key) { return ReadKeyState(key); }
-
 int32_t Present(const ScreenBuffer& screen) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) DispatchEvent(event);
