@@ -2,11 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/background.h"
 #include "gfx/blend.h"
 #include "gfx/screen.h"
+#include "intro/intro_scene.h"
 
 namespace {
 
@@ -50,5 +52,27 @@ void BM_ReaderBaseWork(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReaderBaseWork);
+
+// One intro frame: stars, the wire word, the scroller in both bars and the bars repainted.
+void BM_IntroFrame(benchmark::State& state) {
+  ResetIntroScene();
+  ResetIntroRandom();
+  BuildScrollText("THE VELDRUNE 22", "", std::string(60, 'W'));
+  InitStars();
+  LoadWireObject();
+  LoadIntroFont();
+  introScene.scrollPos = 54;  // the text fills the bars
+  for (auto _ : state) {
+    StepStars();
+    ProjectWireObject();
+    DrawWireObject();
+    StepScroller();
+    DrawIntroBackground();
+    if (introScene.scrollPos > 60) introScene.scrollPos = 54;
+    benchmark::DoNotOptimize(introScreen.pixel);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_IntroFrame);
 
 }  // namespace
