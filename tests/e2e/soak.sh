@@ -91,6 +91,7 @@ music_is_on() {
   local blank
   blank=$(xwd -root -silent | convert xwd:- -crop 240x25+266+114 +repage -fill black +opaque "rgb(0,63,125)" \
     -fill white -opaque "rgb(0,63,125)" -format "%[fx:int(mean*w*h+0.5)]" info:)
+  [[ "$blank" =~ ^[0-9]+$ ]] || soak_fail "could not read the status panel from a screenshot"
   [ "$blank" -lt $((240 * 25)) ]
 }
 
