@@ -23,8 +23,8 @@ run: build
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	bash kit/fuzz/run.sh 10
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
