@@ -5,51 +5,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-#include <mutex>
-#include <vector>
-
+#include "music/audio_mixer.h"
 #include "music/audio_output.h"
 
 namespace {
-
-struct Source {
-  int32_t id;
-  AudioPull pull;
-  void* user;
-};
-
-constexpr int32_t kBlockFrames = 1024;
 
 struct SdlAudio {
   bool tried = false;
   bool available = false;
   SDL_AudioDeviceID device = 0;
-  std::mutex lock;
-  std::vector<Source> sources;
-  int32_t nextId = 1;
-  int32_t sum[kBlockFrames * kAudioChannels];
-  int16_t part[kBlockFrames * kAudioChannels];
+  AudioMixer mixer;
 };
 
 SdlAudio audio;
 
 void FillDeviceBlock(void*, Uint8* stream, int len) {
-  int16_t* out = reinterpret_cast<int16_t*>(stream);
-  int32_t frames = len / static_cast<int32_t>(sizeof(int16_t) * kAudioChannels);
-  std::lock_guard<std::mutex> hold(audio.lock);
-  while (frames > 0) {
-    int32_t n = std::min(frames, kBlockFrames);
-    std::memset(audio.sum, 0, sizeof(int32_t) * n * kAudioChannels);
-    for (const Source& s : audio.sources) {
-      s.pull(audio.part, n, s.user);
-      AccumulateAudio(audio.sum, audio.part, n);
-    }
-    SaturateAudio(out, audio.sum, n);
-    out += n * kAudioChannels;
-    frames -= n;
-  }
+  const int32_t frames = len / static_cast<int32_t>(sizeof(int16_t) * kAudioChannels);
+  MixAudio(audio.mixer, reinterpret_cast<int16_t*>(stream), frames);
 }
 
 // On a machine without a sound card the system's sound library writes its
@@ -76,7 +48,7 @@ bool OpenDevice() {
   want.freq = kAudioRate;
   want.format = AUDIO_S16SYS;
   want.channels = kAudioChannels;
-  want.samples = kBlockFrames;
+  want.samples = kMixBlockFrames;
   want.callback = FillDeviceBlock;
   SDL_AudioSpec have{};
   audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -105,13 +77,7 @@ bool AudioOutputAvailable() { return audio.available; }
 
 int32_t AddAudioSource(AudioPull pull, void* user) {
   if (!OpenAudioOutput()) return -1;
-  std::lock_guard<std::mutex> hold(audio.lock);
-  int32_t id = audio.nextId++;
-  audio.sources.push_back({id, pull, user});
-  return id;
+  return AddMixerSource(audio.mixer, pull, user);
 }
 
-void RemoveAudioSource(int32_t id) {
-  std::lock_guard<std::mutex> hold(audio.lock);
-  std::erase_if(audio.sources, [id](const Source& s) { return s.id == id; });
-}
+void RemoveAudioSource(int32_t id) { RemoveMixerSource(audio.mixer, id); }

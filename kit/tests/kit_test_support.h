@@ -36,18 +36,18 @@ struct TrackSpec {
 };
 
 // An SC68 file of one data block (the replay) and the given tracks.
-inline std::vector<uint8_t> AmigaFile(const std::vector<uint8_t>& replay, const std::vector<TrackSpec>& specs) {
+inline std::vector<uint8_t> AmigaFile(const std::vector<uint8_t>& replay, const std::vector<TrackSpec>& wanted) {
   kit::Sc68File file;
   file.name = "kit test";
   file.data.push_back(replay);
-  for (const TrackSpec& spec : specs) {
+  for (const TrackSpec& want : wanted) {
     kit::Sc68Track track;
-    track.title = spec.title;
-    track.passes = spec.passes;
-    track.hasD0 = spec.hasD0;
-    track.d0 = spec.d0;
-    track.hardware = spec.hardware;
-    if (spec.ownData && !file.tracks.empty()) file.data.push_back(replay);
+    track.title = want.title;
+    track.passes = want.passes;
+    track.hasD0 = want.hasD0;
+    track.d0 = want.d0;
+    track.hardware = want.hardware;
+    if (want.ownData && !file.tracks.empty()) file.data.push_back(replay);
     track.data = static_cast<int>(file.data.size()) - 1;
     file.tracks.push_back(track);
   }
