@@ -50,10 +50,23 @@ e2e_start_display() {
 }
 
 # Starts the program in the background with sound captured by SDL's disk driver.
+# A small wrapper waits for it and writes its exit status to a file, so the status can
+# be read from anywhere (a command substitution cannot wait for this shell's children).
 e2e_start_app() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
-    "$E2E_BIN" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" &
-  E2E_APP_PID=$!
+  rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
+  (
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
+      "$E2E_BIN" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
+    echo $! >"$E2E_TMP/app.pid"
+    wait $!
+    echo $? >"$E2E_TMP/app.status"
+  ) &
+  local i
+  for i in $(seq 1 50); do
+    [ -s "$E2E_TMP/app.pid" ] && break
+    sleep 0.1
+  done
+  E2E_APP_PID=$(cat "$E2E_TMP/app.pid")
   e2e_wait_window
 }
 
@@ -61,7 +74,8 @@ e2e_wait_window() {
   local i
   for i in $(seq 1 100); do
     xdotool search --name '^THE VELDRUNE$' >/dev/null 2>&1 && { sleep 0.5; return 0; }
-    kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended before its window opened"
+    kill -0 "$E2E_APP_PID" 2>/dev/null ||
+      e2e_fail "the program ended before its window opened (status $(cat "$E2E_TMP/app.status" 2>/dev/null); $(tail -c 300 "$E2E_TMP/stderr.txt"))"
     sleep 0.1
   done
   e2e_fail "no window titled THE VELDRUNE appeared"
@@ -79,15 +93,13 @@ e2e_pixel() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-# e2e_wait_exit SECONDS: waits for the program to end; prints its exit status.
+# e2e_wait_exit SECONDS: waits for the program to end; prints its exit status, or
+# "timeout".
 e2e_wait_exit() {
   local i
   for i in $(seq 1 $(($1 * 10))); do
-    if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
-      wait "$E2E_APP_PID"
-      local status=$?
-      E2E_APP_PID=""
-      echo "$status"
+    if [ -s "$E2E_TMP/app.status" ]; then
+      cat "$E2E_TMP/app.status"
       return 0
     fi
     sleep 0.1
