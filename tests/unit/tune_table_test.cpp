@@ -11,6 +11,7 @@
 #include "music/tune_table.h"
 #include "music/xm_player.h"
 #include "tests/double/audio_double.h"
+#include "tests/unit/xm_offline.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ bool Silent(const Pcm& pcm) {
 
 // The first `frames` of tune n as libxmp renders it from its start.
 Pcm Opening(int32_t n, int32_t frames) {
-  Pcm out(static_cast<size_t>(frames) * 2);
-  xmp_context c = xmp_create_context();
-  xmp_load_module_from_memory(c, tuneTable.module[n], tuneTable.byteCount[n]);
-  xmp_start_player(c, kAudioRate, 0);
-  xmp_set_player(c, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
-  xmp_play_buffer(c, out.data(), static_cast<int>(out.size() * 2), 0);
-  xmp_end_player(c);
-  xmp_release_module(c);
-  xmp_free_context(c);
-  return out;
+  return RenderWithLibxmp(tuneTable.module[n], tuneTable.byteCount[n], frames);
 }
 
 constexpr int32_t kFrame = kAudioRate / 60;  // one reader frame of sound

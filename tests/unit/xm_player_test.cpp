@@ -17,6 +17,7 @@
 #include "music/tune_table.h"
 #include "music/xm_player.h"
 #include "tests/double/audio_double.h"
+#include "tests/unit/xm_offline.h"
 
 namespace {
 
@@ -34,15 +35,9 @@ Pcm Pull(int32_t frames) {
 
 // libxmp on its own, set up as the player sets it up.
 Pcm RenderOffline(const uint8_t* data, int32_t byteCount, int32_t frames) {
-  Pcm out(static_cast<size_t>(frames) * 2, 0);
-  xmp_context c = xmp_create_context();
-  EXPECT_EQ(xmp_load_module_from_memory(c, data, byteCount), 0);
-  xmp_start_player(c, kAudioRate, 0);
-  xmp_set_player(c, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
-  xmp_play_buffer(c, out.data(), static_cast<int>(out.size() * 2), 0);
-  xmp_end_player(c);
-  xmp_release_module(c);
-  xmp_free_context(c);
+  int loaded = -1;
+  Pcm out = RenderWithLibxmp(data, byteCount, frames, &loaded);
+  EXPECT_EQ(loaded, 0);
   return out;
 }
 
