@@ -19,6 +19,10 @@ constexpr double kFilterC = 0.1e-6;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFilterCutoff = 1.0 / (2.0 * kPi * kFilterR * kFilterC);
 
+// The A500's LED filter: a two-pole Butterworth low-pass at about 3.3 kHz.
+constexpr double kLedCutoff = 3275.0;
+constexpr double kLedQ = 0.70710678118654752;
+
 // The steps are band-limited to 0.45 of the output rate, just under half.
 constexpr double kStepBandwidth = 0.45;
 
@@ -80,7 +84,7 @@ Paula::Paula(int sampleRate) {
   reset();
 }
 
-void Paula::reset() {
+void Paula::reset(bool ledFilter) {
   for (int x = 0; x < 4; ++x) {
     channels_[x] = Channel{};
     channels_[x].side = (x == 0 || x == 3) ? 0 : 1;
@@ -93,13 +97,35 @@ void Paula::reset() {
     std::fill(steps_[side].begin(), steps_[side].end(), 0);
     integral_[side] = 0;
     filtered_[side] = 0;
+    ledState_[side][0] = ledState_[side][1] = 0;
   }
+  ledOn_ = ledTarget_ = ledFilter;
+  ledSwitches_.clear();
 }
 
 void Paula::setSampleRate(int sampleRate) {
   sampleRate_ = std::clamp(sampleRate, 1000, 384000);
   filterCoefficient_ = static_cast<float>(1.0 - std::exp(-2.0 * kPi * kFilterCutoff / sampleRate_));
   framesPerTick_ = static_cast<double>(sampleRate_) / kClock;
+  // Bilinear transform with the cut-off prewarped; held below the output's
+  // Nyquist frequency for very low output rates.
+  double cutoff = std::min(kLedCutoff, 0.45 * sampleRate_);
+  double k = std::tan(kPi * cutoff / sampleRate_);
+  double norm = 1.0 / (1.0 + k / kLedQ + k * k);
+  led_.b0 = static_cast<float>(k * k * norm);
+  led_.b1 = 2.0f * led_.b0;
+  led_.b2 = led_.b0;
+  led_.a1 = static_cast<float>(2.0 * (k * k - 1.0) * norm);
+  led_.a2 = static_cast<float>((1.0 - k / kLedQ + k * k) * norm);
+}
+
+void Paula::setLedFilter(bool on) {
+  if (on == ledTarget_) return;
+  ledTarget_ = on;
+  double position = static_cast<double>(now_) * framesPerTick_ - static_cast<double>(framesBase_);
+  int64_t frame = std::max<int64_t>(static_cast<int64_t>(std::max(position, 0.0)) + kTaps / 2, 0);
+  if (!ledSwitches_.empty()) frame = std::max(frame, ledSwitches_.back().first);
+  ledSwitches_.emplace_back(frame, on);
 }
 
 void Paula::setBlend(int blend) {
@@ -301,20 +327,47 @@ void Paula::pull(int16_t* out, int frames) {
   }
   constexpr float kScale = 2.0f / kStepUnit;  // two channels of +-8192 fill 16 bits
   const float a = filterCoefficient_;
+  const Biquad q = led_;
   const double* left = steps_[0].data();
   const double* right = steps_[1].data();
   double sumL = integral_[0], sumR = integral_[1];
   float yL = filtered_[0], yR = filtered_[1];
-  for (int j = 0; j < frames; ++j) {
-    sumL += left[j];
-    sumR += right[j];
-    yL += a * (static_cast<float>(sumL) * kScale - yL);
-    yR += a * (static_cast<float>(sumR) * kScale - yR);
-    float outL = yL * keep_ + yR * cross_;
-    float outR = yR * keep_ + yL * cross_;
-    out[2 * j] = static_cast<int16_t>(std::clamp(std::lrint(outL), -32768L, 32767L));
-    out[2 * j + 1] = static_cast<int16_t>(std::clamp(std::lrint(outR), -32768L, 32767L));
+  float sL1 = ledState_[0][0], sL2 = ledState_[0][1], sR1 = ledState_[1][0], sR2 = ledState_[1][1];
+  size_t switchesDone = 0;
+  int j = 0;
+  while (j < frames) {
+    // Up to the next switch of the LED filter, one state throughout.
+    while (switchesDone < ledSwitches_.size() && ledSwitches_[switchesDone].first <= j)
+      ledOn_ = ledSwitches_[switchesDone++].second;
+    int until = frames;
+    if (switchesDone < ledSwitches_.size()) until = static_cast<int>(std::min<int64_t>(ledSwitches_[switchesDone].first, frames));
+    const bool led = ledOn_;
+    for (; j < until; ++j) {
+      sumL += left[j];
+      sumR += right[j];
+      yL += a * (static_cast<float>(sumL) * kScale - yL);
+      yR += a * (static_cast<float>(sumR) * kScale - yR);
+      // The biquad, transposed direct form II.
+      float zL = q.b0 * yL + sL1;
+      sL1 = q.b1 * yL - q.a1 * zL + sL2;
+      sL2 = q.b2 * yL - q.a2 * zL;
+      float zR = q.b0 * yR + sR1;
+      sR1 = q.b1 * yR - q.a1 * zR + sR2;
+      sR2 = q.b2 * yR - q.a2 * zR;
+      float hL = led ? zL : yL;
+      float hR = led ? zR : yR;
+      float outL = hL * keep_ + hR * cross_;
+      float outR = hR * keep_ + hL * cross_;
+      out[2 * j] = static_cast<int16_t>(std::clamp(std::lrint(outL), -32768L, 32767L));
+      out[2 * j + 1] = static_cast<int16_t>(std::clamp(std::lrint(outR), -32768L, 32767L));
+    }
   }
+  ledSwitches_.erase(ledSwitches_.begin(), ledSwitches_.begin() + static_cast<std::ptrdiff_t>(switchesDone));
+  for (auto& waiting : ledSwitches_) waiting.first -= frames;
+  ledState_[0][0] = sL1;
+  ledState_[0][1] = sL2;
+  ledState_[1][0] = sR1;
+  ledState_[1][1] = sR2;
   integral_[0] = sumL;
   integral_[1] = sumR;
   filtered_[0] = yL;

@@ -6,11 +6,13 @@
 // elapsed time into output frames. Every change of a channel's output level is
 // placed in the output as a band-limited step, so notes far above the output
 // rate do not fold back. The Amiga's fixed one-pole output filter follows, then
-// the stereo blend.
+// the A500's switchable "LED" filter (two poles, Butterworth, 3,275 Hz) while
+// it is on, then the stereo blend.
 //
 // Channels 0 and 3 feed the left side, 1 and 2 the right.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -59,8 +61,9 @@ class Paula {
 
   explicit Paula(int sampleRate = 44100);
 
-  // Back to power-on state at tick 0; the output filter and steps are cleared.
-  void reset();
+  // Back to power-on state at tick 0; the output filter and steps are cleared,
+  // and the LED filter starts as given.
+  void reset(bool ledFilter = false);
   void setSampleRate(int sampleRate);
   int sampleRate() const { return sampleRate_; }
   // 0: hard Amiga panning; 32768: mono; 65536: sides swapped.
@@ -87,6 +90,11 @@ class Paula {
   uint16_t peekINTENAR() const { return intena_; }
   uint16_t peekINTREQR() const { return intreq_; }
   uint16_t peekADKCONR() const { return adkcon_; }
+
+  // The LED filter, switched at now() (heard from the frame the channels'
+  // steps at now() are centred on).
+  void setLedFilter(bool on);
+  bool ledFilter() const { return ledTarget_; }
 
   // Word access by offset from $DFF000; offsets Paula does not answer read 0
   // and ignore writes.
@@ -137,6 +145,16 @@ class Paula {
   const void* stepTable_ = nullptr;
   float filtered_[2] = {0, 0};
   float filterCoefficient_ = 0;
+  // The LED filter: a biquad that always runs, heard while it is on. Switches
+  // wait in order, each with the frame (from framesBase_) it takes effect at.
+  struct Biquad {
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  };
+  Biquad led_;
+  float ledState_[2][2] = {{0, 0}, {0, 0}};
+  bool ledOn_ = false;      // as heard at framesBase_
+  bool ledTarget_ = false;  // after the switches waiting
+  std::vector<std::pair<int64_t, bool>> ledSwitches_;
   float keep_ = 1;   // 1 - blend
   float cross_ = 0;  // blend
 };

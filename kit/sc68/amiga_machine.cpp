@@ -21,9 +21,6 @@ constexpr uint32_t kAddressMask = 0xFFFFFF;
 constexpr uint32_t kCustomSize = 0x1000;
 constexpr uint32_t kVPOSR = 0x004;
 constexpr uint32_t kVHPOSR = 0x006;
-constexpr int64_t kLineCycles = 512;
-constexpr int64_t kLinesPerFrame = 313;
-constexpr int64_t kBeamSteps = 227;  // horizontal positions a line
 
 // value * num / den without overflow for any time a track can reach.
 int64_t Scale(int64_t value, int64_t num, int64_t den) { return value / den * num + value % den * num / den; }
@@ -84,7 +81,7 @@ std::string AmigaMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
 int64_t AmigaMachine::now() const {
   if (passes_ == 0) return 0;  // init sets up before the first pass sounds
   int64_t spent = static_cast<int64_t>(cpu_->cpu.clock() - callClock_);
-  return passStart_ + std::min(spent, cyclesPerPass_ - 1);
+  return passStart_ + std::min(spent, passEnd_ - passStart_ - 1);
 }
 
 uint16_t AmigaMachine::readCustom(uint32_t offset) {
@@ -92,7 +89,7 @@ uint16_t AmigaMachine::readCustom(uint32_t offset) {
     // The beam moves with the CPU's clock, so a loop waiting for a line ends.
     int64_t cycles = passStart_ + static_cast<int64_t>(cpu_->cpu.clock() - callClock_);
     int64_t line = (cycles / kLineCycles) % kLinesPerFrame;
-    int64_t position = (cycles % kLineCycles) * kBeamSteps / kLineCycles;
+    int64_t position = (cycles % kLineCycles) / 2;  // in colour clocks, 0..226
     if (offset == kVPOSR) return static_cast<uint16_t>(line >> 8);
     return static_cast<uint16_t>((line & 0xFF) << 8 | position);
   }
@@ -105,6 +102,23 @@ void AmigaMachine::writeCustom(uint32_t offset, uint16_t value) {
   paula_.write(offset, value);
 }
 
+void AmigaMachine::writeCiaA(uint32_t address, uint8_t value) {
+  // CIA-A answers on the low byte of the bus when A12 is low; its register
+  // is picked by A8..A11. Port A's bit 1 drives the power light and with it
+  // the LED filter: low (light on) switches the filter in.
+  int reg = static_cast<int>((address >> 8) & 0xF);
+  if (reg == 0)
+    ciaPra_ = value;
+  else if (reg == 2)
+    ciaDdra_ = value;
+  else
+    return;
+  bool lightOn = (ciaDdra_ & 2) && !(ciaPra_ & 2);
+  if (lightOn == paula_.ledFilter()) return;
+  paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
+  paula_.setLedFilter(lightOn);
+}
+
 uint8_t AmigaMachine::Bus::read8(uint32_t address) {
   address &= kAddressMask;
   if (address < kMemorySize) return machine->memory_[address];
@@ -112,6 +126,8 @@ uint8_t AmigaMachine::Bus::read8(uint32_t address) {
     uint16_t word = machine->readCustom((address - kCustomBase) & ~1u);
     return static_cast<uint8_t>((address & 1) ? word : word >> 8);
   }
+  if ((address & 0xFF1F01) == 0xBF0001)  // CIA-A port A: its outputs as written
+    return static_cast<uint8_t>((machine->ciaPra_ & machine->ciaDdra_) | ~machine->ciaDdra_);
   return (address >> 16) == 0xBF ? 0xFF : 0;  // the CIAs idle high
 }
 
@@ -130,6 +146,8 @@ void AmigaMachine::Bus::write8(uint32_t address, uint8_t value) {
   } else if (address - kCustomBase < kCustomSize) {
     // The 68000 puts a byte on both halves of the data bus.
     machine->writeCustom((address - kCustomBase) & ~1u, static_cast<uint16_t>(value << 8 | value));
+  } else if ((address >> 16) == 0xBF && (address & 1) && !(address & 0x1000)) {
+    machine->writeCiaA(address, value);
   }
 }
 
@@ -141,6 +159,8 @@ void AmigaMachine::Bus::write16(uint32_t address, uint16_t value) {
     machine->markDirty(address);
   } else if (address - kCustomBase < kCustomSize) {
     machine->writeCustom(address - kCustomBase, value);
+  } else if ((address >> 16) == 0xBF && !(address & 0x1000)) {
+    machine->writeCiaA(address, static_cast<uint8_t>(value));
   }
 }
 
@@ -209,14 +229,18 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
     dirty_[page] = 1;
   loadAddress_ = track.loadAddress;
   uint32_t rate = std::clamp<uint32_t>(track.rate, 1, 1000);
-  cyclesPerPass_ = kCyclesPerPassAt50 * 50 / rate;
-  frames_.assign(static_cast<size_t>(2 * (cyclesPerPass_ * sampleRate_ / kCpuClock + 2)), 0);
+  rate_ = rate;
+  cyclesPerPass_ = kCpuClock / rate_;
+  frames_.assign(static_cast<size_t>(2 * (sampleRate_ / rate_ + 2)), 0);
   frameCount_ = 0;
   passes_ = 0;
   passStart_ = 0;
+  passEnd_ = 0;
   framesDone_ = 0;
   cpuCyclesUsed_ = 0;
-  paula_.reset();
+  ciaPra_ = 0;
+  ciaDdra_ = 0x03;
+  paula_.reset(true);  // the system leaves the power light, and so the LED filter, on
   cpu_ = std::make_unique<CpuHolder>(bus_);  // a CPU halted by the last track starts afresh
   auto& cpu = cpu_->cpu;
   for (int n = 0; n < 8; ++n) {
@@ -236,13 +260,14 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
 
 bool AmigaMachine::runPass(std::string& error) {
   ++passes_;
-  passStart_ = (passes_ - 1) * cyclesPerPass_;
+  passStart_ = passCycle(passes_ - 1);
+  passEnd_ = passCycle(passes_);
   if (!call(loadAddress_ + 8, kPlayBudgetPasses * cyclesPerPass_, error)) {
     error = "pass " + std::to_string(passes_) + ": " + error;
     frameCount_ = 0;
     return false;
   }
-  int64_t end = Scale(passes_ * cyclesPerPass_, sampleRate_, kCpuClock);
+  int64_t end = passFrame(passes_);
   frameCount_ = static_cast<int>(end - framesDone_);
   if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
   paula_.pull(frames_.data(), frameCount_);

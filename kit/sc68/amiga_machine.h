@@ -3,11 +3,13 @@
 // load + 0, then play at load + 8 once per replay pass. Each call returns to a
 // fixed address near the top of memory, which ends it.
 //
-// Time is counted in CPU cycles from the start of the track. A pass lasts
-// 313 lines of 512 cycles at 50 Hz (160,256 cycles; scaled for other replay
-// rates); the play routine runs at the start of its pass, and Paula hears each
-// register write at the cycle the CPU made it. After the routine returns the
-// pass's frames are pulled from Paula.
+// Time is counted in CPU cycles of the PAL machine (7,093,790 Hz, twice
+// Paula's colour clock) from the start of the track. Pass n starts at cycle
+// n * clock / rate and output frame n * sampleRate / rate, both rounded down
+// from the exact products, so a 50 Hz pass is 882 frames at 44,100 Hz and
+// nothing drifts however long a track plays. The play routine runs at the
+// start of its pass, and Paula hears each register write at the cycle the CPU
+// made it. After the routine returns the pass's frames are pulled from Paula.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,8 +23,9 @@ namespace kit {
 class AmigaMachine {
  public:
   static constexpr uint32_t kMemorySize = 512 * 1024;
-  static constexpr int64_t kCpuClock = 8010612;         // Hz
-  static constexpr int64_t kCyclesPerPassAt50 = 313 * 512;  // 160,256
+  static constexpr int64_t kCpuClock = 2 * Paula::kClock;  // 7,093,790 Hz, PAL
+  static constexpr int64_t kLineCycles = 2 * 227;           // a PAL line: 227 colour clocks
+  static constexpr int64_t kLinesPerFrame = 313;
   static constexpr uint32_t kStackTop = 0x7FF00;          // the calls' stack grows down from here
   static constexpr uint32_t kReturnAddress = 0x7FFF8;     // reaching it ends a call
   static constexpr uint32_t kUserStackTop = 0x7F000;
@@ -60,7 +63,12 @@ class AmigaMachine {
   const int16_t* frames() const { return frames_.data(); }
   int frameCount() const { return frameCount_; }
   int64_t passesRun() const { return passes_; }
+  // The nominal length of a pass in cycles (clock / rate, rounded down); the
+  // passes themselves take turns at the exact length.
   int64_t cyclesPerPass() const { return cyclesPerPass_; }
+  // The cycle pass n (0-based) starts at, and the output frame it starts at.
+  int64_t passCycle(int64_t n) const { return n * kCpuClock / rate_; }
+  int64_t passFrame(int64_t n) const { return n * sampleRate_ / rate_; }
   // CPU cycles spent in init and play calls since the track started.
   uint64_t cpuCyclesUsed() const { return cpuCyclesUsed_; }
 
@@ -83,6 +91,7 @@ class AmigaMachine {
   int64_t now() const;  // cycles since the track started
   uint16_t readCustom(uint32_t offset);
   void writeCustom(uint32_t offset, uint16_t value);
+  void writeCiaA(uint32_t address, uint8_t value);
 
   struct Release {
     void operator()(uint8_t* p) const;
@@ -98,12 +107,16 @@ class AmigaMachine {
   std::unique_ptr<CpuHolder> cpu_;
   int sampleRate_;
   uint32_t loadAddress_ = 0;
-  int64_t cyclesPerPass_ = kCyclesPerPassAt50;
+  int64_t rate_ = 50;           // replay passes a second
+  int64_t cyclesPerPass_ = kCpuClock / 50;
   int64_t passes_ = 0;
   int64_t passStart_ = 0;       // cycle the current call's pass began
+  int64_t passEnd_ = 0;         // cycle the next pass begins
   uint64_t callClock_ = 0;      // CPU clock when the current call began
   uint64_t cpuCyclesUsed_ = 0;
   int64_t framesDone_ = 0;      // frames rendered since the track started
+  uint8_t ciaPra_ = 0;     // CIA-A port A as written; bit 1 low lights the LED
+  uint8_t ciaDdra_ = 0x03; // its direction: bits 0 and 1 are outputs
   int exception_ = -1;          // vector taken during the current call, -1 for none
   std::vector<int16_t> frames_;
   int frameCount_ = 0;

@@ -16,7 +16,7 @@ using kit_test::TrackSpec;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kRate = 44100;
-// Frames at the end of each 50 Hz pass: a pass is 160,256 cycles of 8,010,612 Hz.
+// Frames at the end of each 50 Hz pass: a pass is exactly 882 frames at 44,100 Hz.
 constexpr int kFramesAfterPass[] = {0, 882, 1764, 2646};
 constexpr uint32_t kSweep = 0x100;  // tone.s: each pass raises the period
 
@@ -245,7 +245,7 @@ TEST_F(Kit, WritesTakeEffectWhenTheCpuMakesThem) {
   int first = -1;
   for (int i = 0; i < kFramesAfterPass[2] && first < 0; ++i)
     if (block[2 * i] > 100) first = i;
-  // About 80,140 cycles in: frame 441, plus the 8 frames the steps lag.
+  // About 70,960 cycles of 7,093,790 Hz in: frame 441, plus the 8 frames the steps lag.
   EXPECT_GE(first, 440);
   EXPECT_LE(first, 460);
   EXPECT_NEAR(block[2 * (kFramesAfterPass[2] - 1)], 2 * 6400 * 0.6875, 2) << "and keeps sounding";

@@ -13,14 +13,14 @@ log="$("$render" "$tone" -o "$out")" || fail "rendering $tone"
 grep -q "^track 1 of 1: Tone$" <<<"$log" || fail "no title in: $log"
 grep -q "^hardware: Paula$" <<<"$log" || fail "no hardware in: $log"
 grep -q "40 passes at 50 Hz" <<<"$log" || fail "no length in: $log"
-# 40 passes of 160,256 cycles at 8,010,612 Hz: 35,289 frames of 4 bytes, after a 44-byte header.
+# 40 passes of 882 frames (1/50 s each at 44,100 Hz) of 4 bytes, after a 44-byte header.
 size=$(stat -c %s "$out")
-[ "$size" -eq $((44 + 35289 * 4)) ] || fail "WAV of $size bytes"
+[ "$size" -eq $((44 + 40 * 882 * 4)) ] || fail "WAV of $size bytes"
 [ "$(head -c 4 "$out")" = "RIFF" ] || fail "not a RIFF file"
 
 "$render" "$tone" -o "$scratch/low.wav" --seconds 5 --rate 8000 >/dev/null || fail "--seconds 5 --rate 8000"
-# The track ends before the five seconds: 40 passes at 8 kHz are 6,401 frames.
-[ "$(stat -c %s "$scratch/low.wav")" -eq $((44 + 6401 * 4)) ] || fail "the track at 8 kHz"
+# The track ends before the five seconds: 40 passes at 8 kHz are 6,400 frames.
+[ "$(stat -c %s "$scratch/low.wav")" -eq $((44 + 6400 * 4)) ] || fail "the track at 8 kHz"
 
 for args in "" "--seconds" "$tone --seconds 0" "$tone --rate 100" "$tone --track 100" "$tone --bogus" \
             "$tone --track 2" "$scratch/missing.sc68"; do

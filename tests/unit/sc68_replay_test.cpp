@@ -103,13 +103,12 @@ TEST_F(Sc68ReplayTest, SilentUntilResumedThenPlaysTheTuneFromItsStart) {
 // Over the seam: the final pass sounds for one frame only, then the tune starts again
 // from its beginning, with no gap, all through the real refill path.
 TEST_F(Sc68ReplayTest, RestartsTheTuneAfterItsFinalPassWithoutAGap) {
-  // A pass is 160,256 cycles of the 8,010,612 Hz CPU: a little over 882 frames.
+  // A 50 Hz pass is exactly 882 frames at 44,100 Hz.
   const int32_t passFrames = kAudioRate / 50;
   const int32_t after = 3 * kWaveBufferFrames;
   int32_t finalPassStart = -1;
   const std::vector<int16_t> tune = RenderTune(kTunePasses * (passFrames + 1), &finalPassStart);
-  ASSERT_GT(finalPassStart, (kTunePasses - 1) * passFrames);
-  ASSERT_LT(finalPassStart, (kTunePasses - 1) * (passFrames + 1));
+  ASSERT_EQ(finalPassStart, (kTunePasses - 1) * passFrames);
 
   std::vector<int16_t> expected(tune.begin(), tune.begin() + 2 * (finalPassStart + 1));
   expected.insert(expected.end(), tune.begin(), tune.begin() + 2 * after);

@@ -229,6 +229,47 @@ TEST_F(CpuTest, AddressErrorStacksTheLongFrame) {
   EXPECT_EQ(cpu.pc(), Handler(m68k::kVectorAddressError));
 }
 
+// A MOVE.l whose write address-errors stacks the flags as the microcode had
+// them before the write: from memory to (An), (An)+ or (xxx).L they come from
+// the low word of the source; other destinations, and a register source,
+// show the whole long.
+TEST_F(CpuTest, FaultingLongMoveStacksTheFlagsSetBeforeItsWrite) {
+  constexpr uint16_t kN = 8, kZ = 4;
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> program;
+    uint32_t value;
+    uint16_t flags;
+  };
+  const Case cases[] = {
+      {"move.l (a1),($2001).l, low word negative", {0x23D1, 0x0000, 0x2001}, 0x00008000, kN},
+      {"move.l (a1),($2001).l, low word zero", {0x23D1, 0x0000, 0x2001}, 0x12340000, kZ},
+      {"move.l (a1),($2001).l, long negative", {0x23D1, 0x0000, 0x2001}, 0x80000001, 0},
+      {"move.l (a1),(a0), low word negative", {0x2091}, 0x00008000, kN},
+      {"move.l (a1),(a0)+, low word zero", {0x20D9}, 0x12340000, kZ},
+      {"move.l (a1),($2001).w takes the long", {0x21D1, 0x2001}, 0x00008000, 0},
+      {"move.l (a1),(0,a0) takes the long", {0x2151, 0x0000}, 0x12340000, 0},
+      {"move.l d1,($2001).l takes the long", {0x23C1, 0x0000, 0x2001}, 0x00008000, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    uint32_t address = kProgram;
+    for (uint16_t w : c.program) {
+      bus.poke16(address, w);
+      address += 2;
+    }
+    cpu.jump(kProgram);
+    cpu.setA(0, 0x2001);
+    cpu.setA(1, 0x3000);
+    cpu.setD(1, c.value);
+    bus.poke32(0x3000, c.value);
+    cpu.setSr(0x2700);
+    cpu.step();
+    ASSERT_EQ(bus.exceptions, std::vector<int>{m68k::kVectorAddressError}) << c.name;
+    EXPECT_EQ(bus.read16(cpu.ssp() + 8), 0x2700 | c.flags) << c.name;
+  }
+}
+
 TEST_F(CpuTest, ExecuteRunsWholeInstructionsUntilTheBudgetIsSpent) {
   Program({0x4E71, 0x4E71, 0x4E71});
   uint64_t before = cpu.clock();

@@ -1,5 +1,5 @@
 | A test replay whose note starts in the middle of the first pass: play
-| spends about 80,000 cycles (half of a 160,256-cycle pass) in a delay loop
+| spends about 70,950 cycles (half of a 141,875-cycle pass) in a delay loop
 | before it switches channel 0's DMA on. Channel 0 plays a steady byte of 100.
 | Entry points: init at +0, play at +8. Position independent.
 
@@ -24,7 +24,7 @@ play:
         tst.w   (%a1)
         bne.s   2f
         move.w  #1, (%a1)
-        move.w  #8011, %d1              | 8,012 turns of 10 cycles
+        move.w  #7092, %d1              | 7,093 turns of 10 cycles
 1:      dbf     %d1, 1b
         move.w  #0x8201, 0xdff096       | DMACON: master and channel 0 on
 2:      rts

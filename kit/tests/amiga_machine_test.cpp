@@ -1,0 +1,130 @@
+// The Amiga at its own clock: passes that last exactly their share of a
+// second, the beam counters of a PAL machine, and the LED filter switched
+// through CIA-A.
+#include "kit/sc68/amiga_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit_test_support.h"
+
+namespace {
+
+using kit::AmigaMachine;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kRate = 44100;
+constexpr int64_t kPalClock = 7093790;  // the A500's 68000, Hz
+
+Bytes Replay(const std::string& name) {
+  Bytes replay = kit_test::TestReplay(name);
+  if (replay.empty()) ADD_FAILURE() << "the test replay " << name << ".bin was not assembled";
+  return replay;
+}
+
+AmigaMachine::Track TrackOf(const Bytes& replay, uint32_t rate, uint32_t d0 = 0) {
+  AmigaMachine::Track track;
+  track.data = replay.data();
+  track.size = replay.size();
+  track.d0 = d0;
+  track.rate = rate;
+  return track;
+}
+
+// Pass after pass, the frames add up to exactly the passes' time: 882 a pass
+// at 50 Hz, and at rates that do not divide the output rate the remainder
+// carries over instead of accumulating.
+TEST(AmigaMachine, PassesLastExactlyTheirShareOfASecond) {
+  Bytes replay = Replay("tone");
+  ASSERT_FALSE(replay.empty());
+  struct Case {
+    uint32_t rate;
+    int passes;
+  } cases[] = {{50, 2600}, {11, 150}, {60, 600}, {200, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rate " + std::to_string(c.rate));
+    AmigaMachine machine(kRate);
+    std::string error;
+    ASSERT_TRUE(machine.start(TrackOf(replay, c.rate, 2), error)) << error;
+    int64_t frames = 0;
+    for (int n = 1; n <= c.passes; ++n) {
+      ASSERT_TRUE(machine.runPass(error)) << error;
+      frames += machine.frameCount();
+      ASSERT_EQ(frames, int64_t{n} * kRate / c.rate) << "after pass " << n;
+    }
+  }
+}
+
+// Each pass starts at its exact cycle of the 7,093,790 Hz clock, and the beam
+// counters follow that clock: 313 lines of 227 colour clocks (two CPU cycles
+// each). The replay records VPOSR:VHPOSR at the start of every play call.
+TEST(AmigaMachine, BeamCountersRunAtThePalClock) {
+  Bytes replay = Replay("beam");
+  ASSERT_FALSE(replay.empty());
+  AmigaMachine machine(kRate);
+  std::string error;
+  ASSERT_TRUE(machine.start(TrackOf(replay, 50), error)) << error;
+  constexpr int kPasses = 1024;
+  for (int n = 0; n < kPasses; ++n) ASSERT_TRUE(machine.runPass(error)) << error;
+  const uint8_t* table = machine.memory() + 0x8000 + 0x100;
+  auto beam = [&](int n) {  // colour clocks since the frame began
+    const uint8_t* b = table + 4 * n;
+    int line = (b[1] & 1) << 8 | b[2];
+    int position = b[3];
+    EXPECT_LT(position, 227) << "pass " << n;
+    return line * 227 + position;
+  };
+  constexpr int kFrame = 313 * 227;
+  const int64_t lead = 2 * beam(0);  // cycles from the pass's start to the read
+  for (int n = 1; n < kPasses; ++n) {
+    int64_t cycle = int64_t{n} * kPalClock / 50 + lead;
+    int expected = static_cast<int>(cycle / 2 % kFrame);
+    int difference = (beam(n) - expected + kFrame + kFrame / 2) % kFrame - kFrame / 2;
+    ASSERT_LE(std::abs(difference), 1) << "pass " << n << ": line " << beam(n) / 227 << " position " << beam(n) % 227
+                                       << ", expected line " << expected / 227 << " position " << expected % 227;
+  }
+}
+
+// The LED filter is on as the system leaves it; setting bit 1 of CIA-A's
+// port A switches it off, and a replay that flips the bit every pass is heard
+// filtered and unfiltered by turns. At 5,991 Hz the two-pole filter takes
+// about 11 dB off.
+TEST(AmigaMachine, LedFilterFollowsCiaPortA) {
+  Bytes replay = Replay("led");
+  ASSERT_FALSE(replay.empty());
+  const double tone = 3546895.0 / (148 * 4);
+  auto render = [&](uint32_t d0, int passes) {
+    AmigaMachine machine(kRate);
+    machine.setBlend(0);
+    std::string error;
+    std::vector<std::vector<int16_t>> out;
+    EXPECT_TRUE(machine.start(TrackOf(replay, 50, d0), error)) << error;
+    for (int n = 0; n < passes; ++n) {
+      EXPECT_TRUE(machine.runPass(error)) << error;
+      out.emplace_back(machine.frames(), machine.frames() + 2 * machine.frameCount());
+    }
+    return out;
+  };
+  auto strength = [&](const std::vector<int16_t>& frames) {
+    // The middle of the pass: the switch and the filters' settling lie outside it.
+    std::vector<int16_t> middle(frames.begin() + 2 * 200, frames.begin() + 2 * 800);
+    return kit_test::ToneStrength(middle, 0, tone, kRate);
+  };
+  double filtered = strength(render(0, 10).back());
+  double open = strength(render(1, 10).back());
+  ASSERT_GT(open, 1000);
+  EXPECT_GT(open / filtered, 3.0) << "the filter takes less than 9.5 dB off";
+  EXPECT_LT(open / filtered, 4.5) << "the filter takes more than 13 dB off";
+
+  std::vector<std::vector<int16_t>> flipping = render(2, 12);
+  for (int n = 4; n < 12; ++n) {
+    // Play 1 switched the filter off, play 2 on again, and so on.
+    double expected = n % 2 == 0 ? open : filtered;
+    EXPECT_NEAR(strength(flipping[n]) / expected, 1.0, 0.05) << "pass " << n + 1;
+  }
+}
+
+}  // namespace
