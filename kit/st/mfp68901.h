@@ -1,0 +1,82 @@
+// The MC68901 multi-function peripheral, the parts music replays use: timers
+// A to D with their prescalers, delay and event-count modes, and the
+// interrupt controller (enable, pending, in-service and mask registers,
+// automatic or software end-of-interrupt, the vector base). On the Atari ST it
+// sits at $FFFA01 (odd bytes, register n at $FFFA01 + 2n), runs its timers
+// from 2,457,600 Hz and interrupts the 68000 at level 6.
+//
+// Time runs in MFP clocks from the last reset. Whoever drives the chip moves
+// it forward with advanceTo() before each access; timeouts in between set
+// their channels pending at the clock they happen.
+#pragma once
+#include <cstdint>
+
+namespace kit {
+
+class Mfp68901 {
+ public:
+  static constexpr int64_t kClock = 2457600;  // Hz
+  static constexpr int64_t kNever = INT64_MAX;
+
+  // Register numbers (address $FFFA01 + 2 * number).
+  enum Register {
+    GPDR = 0, AER, DDR, IERA, IERB, IPRA, IPRB, ISRA, ISRB, IMRA, IMRB, VR,
+    TACR, TBCR, TCDCR, TADR, TBDR, TCDR, TDDR, SCR, UCR, RSR, TSR, UDR,
+    kRegisters
+  };
+  // Interrupt channels, 15 the highest priority.
+  enum Channel {
+    kTimerD = 4, kTimerC = 5, kTimerB = 8, kTimerA = 13,
+  };
+  static constexpr int kPrescale[8] = {0, 4, 10, 16, 50, 64, 100, 200};
+
+  Mfp68901() { reset(); }
+  void reset();
+
+  // Runs the timers up to (not including) `clock`.
+  void advanceTo(int64_t clock);
+  int64_t now() const { return now_; }
+  // The clock of the next timeout of a running delay-mode timer, or kNever.
+  int64_t nextTimeout() const;
+
+  uint8_t read(int reg) const;
+  void write(int reg, uint8_t value);
+
+  // One edge on timer A's or B's event input (counted in event-count mode).
+  void event(int timer);
+
+  // True when a channel is pending, enabled, unmasked and above every
+  // channel in service: the interrupt line to the CPU is asserted.
+  bool requesting() const;
+  // The CPU acknowledges: the highest such channel leaves pending (and, with
+  // software end-of-interrupt, enters service); returns its vector number,
+  // or -1 when none is requesting any more.
+  int acknowledge();
+
+  // Timer `t` (0..3 for A..D) as it stands, for tests.
+  int counter(int t) const { return timers_[t].counter; }
+
+ private:
+  struct Timer {
+    uint8_t control = 0;  // mode: 0 stopped, 1..7 delay with a prescaler, 8 event count
+    uint8_t data = 0;     // reload value (0 means 256)
+    int counter = 0;      // 1..256, as the data register reads (256 reads as 0)
+    int64_t next = kNever;  // MFP clock the counter next moves down
+    int prescale = 0;
+  };
+  static int ChannelOf(int timer);
+  void setControl(int t, uint8_t mode);
+  void timeout(int t);
+  void raise(int channel);
+  uint16_t ier() const { return static_cast<uint16_t>(regs_[IERA] << 8 | regs_[IERB]); }
+  uint16_t ipr() const { return static_cast<uint16_t>(regs_[IPRA] << 8 | regs_[IPRB]); }
+  uint16_t isr() const { return static_cast<uint16_t>(regs_[ISRA] << 8 | regs_[ISRB]); }
+  uint16_t imr() const { return static_cast<uint16_t>(regs_[IMRA] << 8 | regs_[IMRB]); }
+  int highestRequest() const;
+
+  uint8_t regs_[kRegisters] = {};
+  Timer timers_[4];
+  int64_t now_ = 0;
+};
+
+}  // namespace kit

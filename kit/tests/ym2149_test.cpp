@@ -1,0 +1,174 @@
+// The YM-2149: pitch, noise, the envelope's shapes, the volume curve, the
+// registers as a replay reads them, and an output free of aliases and DC.
+#include "kit/ym/ym2149.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kit_test_support.h"
+
+namespace {
+
+using kit::Ym2149;
+
+constexpr int kRate = 44100;
+
+std::vector<int16_t> Pull(Ym2149& ym, int frames) {
+  std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+  ym.pull(out.data(), frames);
+  return out;
+}
+
+// Channel `c` alone: its square wave at full volume, the others silent.
+void ToneOnly(Ym2149& ym, int c, int period) {
+  ym.write(7, static_cast<uint8_t>(0x3F & ~(1 << c)));
+  ym.write(2 * c, static_cast<uint8_t>(period));
+  ym.write(2 * c + 1, static_cast<uint8_t>(period >> 8));
+  ym.write(8 + c, 15);
+}
+
+TEST(Ym2149, EachChannelSoundsAtTwoMegahertzOverSixteenTimesItsPeriod) {
+  for (int c = 0; c < 3; ++c) {
+    for (int period : {71, 284, 1136, 4000}) {
+      SCOPED_TRACE("channel " + std::to_string(c) + ", period " + std::to_string(period));
+      Ym2149 ym(kRate);
+      ToneOnly(ym, c, period);
+      Pull(ym, 2000);
+      std::vector<int16_t> out = Pull(ym, kRate);
+      double expected = 2000000.0 / (16.0 * period);
+      EXPECT_NEAR(kit_test::LoudestTone(out, 0, kRate, expected * 0.9, expected * 1.1, 0.01), expected, 0.05);
+      EXPECT_EQ(out[2000], out[2001]) << "both sides carry the same signal";
+    }
+  }
+}
+
+// The noise generator is a 17-bit shift register with taps at bits 0 and 3
+// (x^17 + x^14 + 1), moved every 16 clocks times the noise period: its
+// sequence runs through all 131,071 non-zero states, heard or not.
+TEST(Ym2149, NoiseRunsThroughItsWholeSequenceAtItsPeriod) {
+  for (bool heard : {true, false}) {
+    SCOPED_TRACE(heard ? "heard" : "not heard");
+    Ym2149 ym(kRate);
+    constexpr int kPeriod = 5;
+    ym.write(6, kPeriod);
+    ym.write(7, heard ? 0x37 : 0x3F);  // noise on channel A, or nothing
+    ym.write(8, 15);
+    const uint32_t first = ym.noiseRegister();
+    ASSERT_EQ(first, 1u);
+    int64_t clock = 0;
+    int ones = 0;
+    uint32_t state = first;
+    int64_t period = 0;
+    for (int shift = 1; shift <= 131071; ++shift) {
+      clock += 16 * kPeriod;
+      ym.advanceTo(clock + 8);
+      uint32_t next = ym.noiseRegister();
+      ASSERT_EQ(next >> 0 & 0xFFFF, state >> 1) << "a shift moves the register down one bit (shift " << shift << ")";
+      ASSERT_EQ(next >> 16, (state ^ (state >> 3)) & 1) << "the new bit is bit 0 xor bit 3 (shift " << shift << ")";
+      ASSERT_LT(next, 1u << 17);
+      state = next;
+      ones += state & 1;
+      if (state == first && period == 0) period = shift;
+    }
+    EXPECT_EQ(period, 131071);
+    EXPECT_EQ(ones, 65536);
+  }
+}
+
+// The first 64 steps of all 16 shapes, one step every 8 clocks at period 1:
+// "\" falls from 31 to 0, "/" rises from 0 to 31, "_" holds 0, "^" holds 31.
+TEST(Ym2149, EnvelopeShapesTakeTheirFirstSixtyFourSteps) {
+  const char* shapes[16] = {"\\_", "\\_", "\\_", "\\_", "/_", "/_", "/_", "/_",
+                            "\\\\", "\\_", "\\/", "\\^", "//", "/^", "/\\", "/_"};
+  for (bool heard : {true, false}) {
+    for (int shape = 0; shape < 16; ++shape) {
+      SCOPED_TRACE(std::string(heard ? "heard" : "not heard") + ", shape " + std::to_string(shape));
+      Ym2149 ym(kRate);
+      ym.write(11, 1);
+      ym.write(12, 0);
+      ym.write(8, heard ? 0x10 : 0);
+      ym.write(7, 0x3F);
+      ym.advanceTo(800);
+      ym.write(13, static_cast<uint8_t>(shape));
+      for (int step = 0; step < 64; ++step) {
+        char segment = shapes[shape][step / 32];
+        int k = step % 32;
+        int expected = segment == '\\' ? 31 - k : segment == '/' ? k : segment == '^' ? 31 : 0;
+        ASSERT_EQ(ym.envelopeStep(), expected) << "step " << step;
+        ym.advanceTo(800 + 8 * (step + 2));
+      }
+    }
+  }
+}
+
+// 32 levels 1.5 dB apart with 0 silent; a fixed volume n sounds as envelope
+// level 2n + 1. Measured as the jump of the output when a channel switches
+// on at a steady level (tone and noise off).
+TEST(Ym2149, VolumeCurveIsLogarithmic) {
+  EXPECT_EQ(Ym2149::Level(0), 0);
+  EXPECT_EQ(Ym2149::Level(31), Ym2149::kMaxLevel);
+  for (int k = 2; k < 31; ++k)
+    EXPECT_NEAR(20.0 * std::log10(static_cast<double>(Ym2149::Level(k + 1)) / Ym2149::Level(k)), 1.5, 0.1) << k;
+
+  auto jump = [](uint8_t volume, int envelopeLevel) {
+    Ym2149 ym(kRate);
+    ym.write(7, 0x3F);
+    if (envelopeLevel >= 0) {  // a rising envelope, caught at the level asked for
+      ym.write(11, 0);
+      ym.write(12, 0x10);  // 4,096 ticks a step
+      ym.write(13, 0x0D);
+      ym.advanceTo(int64_t{8} * 4096 * envelopeLevel + 8);
+    }
+    // Output up to the chip's time and a little beyond, then the switch.
+    std::vector<int16_t> before = Pull(ym, static_cast<int>(ym.now() * kRate / Ym2149::kClock) + 100);
+    ym.write(8, volume);
+    std::vector<int16_t> after = Pull(ym, 40);
+    return after[2 * 20] - before[before.size() - 2];
+  };
+  const double full = jump(15, -1);
+  // The step is whole 8 frames after its centre; the DC filter has taken 1 % back by then.
+  EXPECT_NEAR(full, Ym2149::kMaxLevel, Ym2149::kMaxLevel * 0.02);
+  EXPECT_EQ(jump(0, -1), 0);
+  for (int n = 1; n < 15; ++n) EXPECT_NEAR(jump(static_cast<uint8_t>(n), -1) / full, Ym2149::Level(2 * n + 1) / double(Ym2149::kMaxLevel), 0.002) << n;
+  for (int level : {5, 17, 30}) EXPECT_NEAR(jump(0x10, level) / full, Ym2149::Level(level) / double(Ym2149::kMaxLevel), 0.002) << level;
+}
+
+TEST(Ym2149, RegistersReadBackTheirDefinedBits) {
+  Ym2149 ym(kRate);
+  const uint8_t masks[16] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+  for (int reg = 0; reg < 16; ++reg) {
+    ym.select(static_cast<uint8_t>(reg));
+    ym.writeData(0xFF);
+    EXPECT_EQ(ym.readData(), masks[reg]) << "register " << reg;
+  }
+  ym.select(16);
+  ym.writeData(0);
+  EXPECT_EQ(ym.readData(), 0xFF) << "no register selected";
+  ym.select(7);
+  EXPECT_EQ(ym.readData(), 0xFF) << "a write with no register selected is lost";
+}
+
+// A 10.4 kHz square: every harmonic that folds back below 5 kHz stays 60 dB
+// under the tone, and the output carries no DC.
+TEST(Ym2149, UltrasonicHarmonicsDoNotAliasAndThereIsNoDc) {
+  Ym2149 ym(kRate);
+  ToneOnly(ym, 1, 12);  // 2,000,000 / 192 = 10,416.7 Hz
+  Pull(ym, kRate);
+  std::vector<int16_t> out = Pull(ym, kRate);
+  const double tone = kit_test::ToneStrength(out, 0, 2000000.0 / 192, kRate);
+  EXPECT_GT(tone, 4000);
+  double worst = 0, worstAt = 0;
+  for (double f = 20; f <= 5000; f += 1) {
+    double s = kit_test::ToneStrength(out, 0, f, kRate);
+    if (s > worst) worst = s, worstAt = f;
+  }
+  EXPECT_LT(worst, tone / 1000) << "at " << worstAt << " Hz: " << 20 * std::log10(worst / tone) << " dB";
+  double sum = 0;
+  for (size_t i = 0; i < out.size(); i += 2) sum += out[i];
+  EXPECT_LT(std::fabs(sum / kRate), 10) << "DC";
+}
+
+}  // namespace

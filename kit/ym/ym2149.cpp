@@ -1,0 +1,321 @@
+#include "kit/ym/ym2149.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+constexpr int kTaps = Ym2149::kStepTaps;
+constexpr int kPhases = Ym2149::kStepPhases;
+constexpr int kStepUnit = 1 << 15;  // a whole step in the table's units
+constexpr int64_t kTickRate = Ym2149::kClock / Ym2149::kTickClocks;  // 250,000 ticks a second
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kStepBandwidth = 0.45;  // of the output rate
+constexpr double kHighPassHz = 5.0;      // the coupling capacitor's corner
+constexpr double kDbPerStep = 1.5;       // the envelope's 32 levels, 1.5 dB apart
+
+// Defined bits of each register.
+constexpr uint8_t kRegisterMask[16] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
+                                       0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+
+using StepTable = std::array<std::array<int32_t, kTaps>, kPhases>;
+
+// One row per phase (where between two output frames the step falls): the
+// step's increments over kTaps frames, summing to exactly kStepUnit. Built
+// from a Blackman-windowed sinc, integrated.
+StepTable BuildStepTable() {
+  constexpr int kResolution = 2048;  // integration points per frame
+  constexpr int kPoints = kTaps * kResolution;
+  constexpr double kHalf = kTaps / 2.0;
+  std::vector<double> integral(kPoints + 1, 0.0);
+  auto impulse = [&](double x) {
+    double window = 0.42 + 0.5 * std::cos(kPi * x / kHalf) + 0.08 * std::cos(2.0 * kPi * x / kHalf);
+    double arg = 2.0 * kStepBandwidth * x;
+    double sinc = arg == 0.0 ? 1.0 : std::sin(kPi * arg) / (kPi * arg);
+    return sinc * window;
+  };
+  double previous = impulse(-kHalf);
+  for (int m = 1; m <= kPoints; ++m) {
+    double value = impulse(-kHalf + static_cast<double>(m) / kResolution);
+    integral[m] = integral[m - 1] + (previous + value) * 0.5 / kResolution;
+    previous = value;
+  }
+  double total = integral[kPoints];
+  auto stepAt = [&](double x) {  // the normalised step response at x frames from its centre
+    double position = (x + kHalf) * kResolution;
+    if (position <= 0) return 0.0;
+    if (position >= kPoints) return 1.0;
+    int m = static_cast<int>(position);
+    double f = position - m;
+    return (integral[m] * (1 - f) + integral[m + 1] * f) / total;
+  };
+  StepTable table{};
+  for (int p = 0; p < kPhases; ++p) {
+    double phase = (p + 0.5) / kPhases;
+    int64_t before = 0;
+    for (int k = 0; k < kTaps; ++k) {
+      int64_t reached = k == kTaps - 1 ? kStepUnit : std::llround(stepAt(k - (kHalf - 1) - phase) * kStepUnit);
+      table[p][k] = static_cast<int32_t>(reached - before);
+      before = reached;
+    }
+  }
+  return table;
+}
+
+const StepTable& Steps() {
+  static const StepTable table = BuildStepTable();
+  return table;
+}
+
+std::array<int, 32> BuildLevels() {
+  std::array<int, 32> levels{};
+  for (int k = 1; k < 32; ++k)
+    levels[k] = static_cast<int>(std::lround(Ym2149::kMaxLevel * std::pow(10.0, -kDbPerStep * (31 - k) / 20.0)));
+  return levels;
+}
+
+const std::array<int, 32>& Levels() {
+  static const std::array<int, 32> levels = BuildLevels();
+  return levels;
+}
+
+}  // namespace
+
+int Ym2149::Level(int step) { return Levels()[static_cast<size_t>(std::clamp(step, 0, 31))]; }
+
+Ym2149::Ym2149(int sampleRate) {
+  Steps();
+  Levels();
+  setSampleRate(sampleRate);
+  reset();
+}
+
+void Ym2149::setSampleRate(int sampleRate) {
+  sampleRate_ = std::clamp(sampleRate, 1000, 384000);
+  highPassPole_ = static_cast<float>(std::exp(-2.0 * kPi * kHighPassHz / sampleRate_));
+}
+
+void Ym2149::reset() {
+  std::memset(regs_, 0, sizeof regs_);
+  selected_ = 0;
+  tick_ = 0;
+  for (int c = 0; c < 3; ++c) {
+    toneNext_[c] = 1;
+    toneOut_[c] = 0;
+  }
+  noiseNext_ = 2;
+  noise_ = 1;
+  envNext_ = 1;
+  envLevel_ = 0;
+  envStep_ = 0;
+  envAttack_ = false;
+  envHolding_ = true;
+  output_ = 0;
+  std::fill(steps_.begin(), steps_.end(), 0);
+  stepsUsed_ = 0;
+  framesBase_ = 0;
+  integral_ = 0;
+  highPassIn_ = highPassOut_ = 0;
+}
+
+namespace {
+
+int64_t TonePeriod(const uint8_t* r, int c) { return std::max((r[2 * c + 1] & 0x0F) << 8 | r[2 * c], 1); }
+int64_t NoisePeriod(const uint8_t* r) { return 2 * std::max(r[6] & 0x1F, 1); }
+int64_t EnvelopePeriod(const uint8_t* r) { return std::max(r[12] << 8 | r[11], 1); }
+
+}  // namespace
+
+int Ym2149::channelLevel(int c) const {
+  uint8_t volume = regs_[8 + c];
+  int level = (volume & 0x10) ? Levels()[envLevel_] : ((volume & 0x0F) ? Levels()[2 * (volume & 0x0F) + 1] : 0);
+  if (level == 0) return 0;
+  // A disabled generator holds its input of the gate high.
+  bool tone = toneOut_[c] || (regs_[7] & (1 << c));
+  bool noise = (noise_ & 1) || (regs_[7] & (8 << c));
+  return tone && noise ? level : 0;
+}
+
+void Ym2149::updateOutput(int64_t tick) {
+  int32_t sum = channelLevel(0) + channelLevel(1) + channelLevel(2);
+  if (sum == output_) return;
+  addStep(tick, sum - output_);
+  output_ = sum;
+}
+
+void Ym2149::addStep(int64_t tick, int32_t delta) {
+  int64_t exact = tick * sampleRate_;  // in frames times kTickRate
+  int64_t frame = std::max<int64_t>(exact / kTickRate - framesBase_, 0);
+  int phase = static_cast<int>((exact % kTickRate) * kPhases / kTickRate);
+  size_t end = static_cast<size_t>(frame) + kTaps;
+  if (end > steps_.size()) steps_.resize(std::max<size_t>(end, steps_.size() * 2), 0);
+  const int32_t* row = Steps()[static_cast<size_t>(phase)].data();
+  int64_t* cells = steps_.data() + frame;
+  for (int k = 0; k < kTaps; ++k) cells[k] += static_cast<int64_t>(row[k]) * delta;
+  stepsUsed_ = std::max<int>(stepsUsed_, static_cast<int>(end));
+}
+
+void Ym2149::envelopeStart() {
+  envAttack_ = (regs_[13] & 0x04) != 0;
+  envStep_ = 0;
+  envLevel_ = envAttack_ ? 0 : 31;
+  envHolding_ = false;
+  envNext_ = tick_ + EnvelopePeriod(regs_);
+}
+
+void Ym2149::envelopeAdvance() {
+  if (++envStep_ < 32) {
+    envLevel_ = envAttack_ ? envStep_ : 31 - envStep_;
+    return;
+  }
+  // The end of a cycle: the shape's bits say what follows.
+  const uint8_t shape = regs_[13];
+  const bool hold = shape & 0x01, alternate = shape & 0x02, continues = shape & 0x08;
+  if (!continues) {
+    envHolding_ = true;
+    envLevel_ = 0;
+  } else if (hold) {
+    envHolding_ = true;
+    envLevel_ = (envAttack_ ? 31 : 0) ^ (alternate ? 31 : 0);
+  } else {
+    if (alternate) envAttack_ = !envAttack_;
+    envStep_ = 0;
+    envLevel_ = envAttack_ ? 0 : 31;
+  }
+}
+
+void Ym2149::runTo(int64_t until) {
+  // A generator that no channel hears moves without events; it is brought
+  // up to date arithmetically below.
+  bool toneHeard[3], noiseHeard = false, envelopeHeard = false;
+  for (int c = 0; c < 3; ++c) {
+    uint8_t volume = regs_[8 + c];
+    bool sounding = (volume & 0x10) || (volume & 0x0F);
+    toneHeard[c] = sounding && !(regs_[7] & (1 << c));
+    noiseHeard |= sounding && !(regs_[7] & (8 << c));
+    envelopeHeard |= (volume & 0x10) != 0;
+  }
+  constexpr int64_t kNever = INT64_MAX;
+  for (;;) {
+    int64_t next = kNever;
+    for (int c = 0; c < 3; ++c)
+      if (toneHeard[c]) next = std::min(next, toneNext_[c]);
+    if (noiseHeard) next = std::min(next, noiseNext_);
+    if (envelopeHeard && !envHolding_) next = std::min(next, envNext_);
+    if (next >= until) break;
+    for (int c = 0; c < 3; ++c) {
+      if (toneHeard[c] && toneNext_[c] == next) {
+        toneOut_[c] ^= 1;
+        toneNext_[c] += TonePeriod(regs_, c);
+      }
+    }
+    if (noiseHeard && noiseNext_ == next) {
+      // x^17 + x^14 + 1: the bit shifted in is bit 0 xor bit 3.
+      noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+      noiseNext_ += NoisePeriod(regs_);
+    }
+    if (envelopeHeard && !envHolding_ && envNext_ == next) {
+      envelopeAdvance();
+      envNext_ += EnvelopePeriod(regs_);
+    }
+    updateOutput(next);
+  }
+  // The generators nobody heard catch up.
+  for (int c = 0; c < 3; ++c) {
+    if (toneNext_[c] < until) {
+      int64_t period = TonePeriod(regs_, c);
+      int64_t flips = (until - 1 - toneNext_[c]) / period + 1;
+      toneOut_[c] ^= static_cast<uint8_t>(flips & 1);
+      toneNext_[c] += flips * period;
+    }
+  }
+  if (noiseNext_ < until) {
+    int64_t period = NoisePeriod(regs_);
+    int64_t shifts = (until - 1 - noiseNext_) / period + 1;
+    noiseNext_ += shifts * period;
+    for (shifts %= 131071; shifts > 0; --shifts) noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+  }
+  if (!envHolding_ && envNext_ < until) {
+    int64_t period = EnvelopePeriod(regs_);
+    int64_t steps = (until - 1 - envNext_) / period + 1;
+    envNext_ += steps * period;
+    // A shape repeats every 64 steps at most; one that holds does so within 32.
+    if (steps > 64) steps = 64 + steps % 64;
+    for (; steps > 0 && !envHolding_; --steps) envelopeAdvance();
+  }
+  tick_ = until;
+}
+
+void Ym2149::advanceTo(int64_t clock) {
+  int64_t tick = clock / kTickClocks;
+  if (tick > tick_) runTo(tick);
+}
+
+void Ym2149::write(int reg, uint8_t value) {
+  reg &= 15;
+  value &= kRegisterMask[reg];
+  const uint8_t old = regs_[reg];
+  regs_[reg] = value;
+  if (reg < 6) {
+    // A new tone period: the counter keeps its count, and a count already
+    // past the new period ends at the next tick.
+    int c = reg / 2;
+    uint8_t saved[2] = {regs_[2 * c], regs_[2 * c + 1]};
+    regs_[reg] = old;
+    int64_t last = toneNext_[c] - TonePeriod(regs_, c);
+    regs_[2 * c] = saved[0];
+    regs_[2 * c + 1] = saved[1];
+    toneNext_[c] = std::max(last + TonePeriod(regs_, c), tick_ + 1);
+  } else if (reg == 6) {
+    regs_[6] = old;
+    int64_t last = noiseNext_ - NoisePeriod(regs_);
+    regs_[6] = value;
+    noiseNext_ = std::max(last + NoisePeriod(regs_), tick_ + 1);
+  } else if (reg == 11 || reg == 12) {
+    regs_[reg] = old;
+    int64_t last = envNext_ - EnvelopePeriod(regs_);
+    regs_[reg] = value;
+    envNext_ = std::max(last + EnvelopePeriod(regs_), tick_ + 1);
+  } else if (reg == 13) {
+    envelopeStart();  // every write restarts the envelope, the same shape too
+  }
+  updateOutput(tick_);
+}
+
+void Ym2149::pull(int16_t* out, int frames) {
+  if (frames <= 0) return;
+  int64_t end = framesBase_ + frames;
+  runTo(std::max(tick_, (end * kTickRate + sampleRate_ - 1) / sampleRate_));
+  if (steps_.size() < static_cast<size_t>(frames)) steps_.resize(static_cast<size_t>(frames), 0);
+  constexpr float kScale = 1.0f / kStepUnit;
+  const int64_t* cells = steps_.data();
+  int64_t sum = integral_;
+  float x1 = highPassIn_, y1 = highPassOut_;
+  const float pole = highPassPole_;
+  for (int j = 0; j < frames; ++j) {
+    sum += cells[j];
+    float x = static_cast<float>(sum) * kScale;
+    y1 = x - x1 + pole * y1;
+    x1 = x;
+    int16_t sample = static_cast<int16_t>(std::clamp(std::lrint(y1), -32768L, 32767L));
+    out[2 * j] = sample;
+    out[2 * j + 1] = sample;
+  }
+  integral_ = sum;
+  highPassIn_ = x1;
+  highPassOut_ = y1;
+  int64_t* data = steps_.data();
+  if (stepsUsed_ > frames) {
+    std::memmove(data, data + frames, static_cast<size_t>(stepsUsed_ - frames) * sizeof(int64_t));
+    std::fill(data + (stepsUsed_ - frames), data + stepsUsed_, 0);
+  } else {
+    std::fill(data, data + std::max(stepsUsed_, 0), 0);
+  }
+  stepsUsed_ = std::max(stepsUsed_ - frames, 0);
+  framesBase_ = end;
+}
+
+}  // namespace kit
