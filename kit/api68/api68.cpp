@@ -12,6 +12,8 @@
 #include "kit/config/config.h"
 #include "kit/sc68/amiga_machine.h"
 #include "kit/sc68/sc68_file.h"
+#include "kit/st/sndh_file.h"
+#include "kit/st/st_machine.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ struct api68_s {
   kit::Sc68File file;
   std::vector<std::string> hardwareNames;
   std::unique_ptr<kit::AmigaMachine> machine;
+  std::unique_ptr<kit::StMachine> st;  // made when a track needs it
+  bool onSt = false;                   // the current track plays on the ST
 
   int current = 0;  // the running track, 1-based; 0 for none
   int next = 0;     // the track that follows it; 0 for none
@@ -78,35 +82,57 @@ int Following(const api68_t* api, int track) {
   return 0;
 }
 
+bool NeedsSt(const kit::Sc68Track& track) { return (track.hardwareNeeded() & (kit::kHardwareYm | kit::kHardwareSte)) != 0; }
+
 // Why the kit cannot play this track, or empty.
 std::string Unplayable(const kit::Sc68File& file, int index) {
   const kit::Sc68Track& track = file.tracks[index];
   std::string which = "track " + std::to_string(index + 1);
   if (!track.replay.empty()) return which + " needs the external replay \"" + track.replay + "\", which this kit does not have";
-  uint32_t hardware = track.hardwareNeeded();
-  if (hardware & kit::kHardwareYm) return which + " needs the Atari ST sound chip (YM-2149), which this kit does not have";
-  if (hardware & kit::kHardwareSte) return which + " needs the Atari STE sound, which this kit does not have";
+  if (NeedsSt(track) && (track.hardwareNeeded() & kit::kHardwareAmiga))
+    return which + " needs the Atari ST's and the Amiga's sound at once";
   const std::vector<uint8_t>& data = file.data[track.data];
-  return kit::AmigaMachine::CheckPlacement(data.size(), track.loadAddress).empty()
-             ? ""
-             : which + ": " + kit::AmigaMachine::CheckPlacement(data.size(), track.loadAddress);
+  std::string misplaced = NeedsSt(track) ? kit::StMachine::CheckPlacement(data.size(), track.loadAddress)
+                                         : kit::AmigaMachine::CheckPlacement(data.size(), track.loadAddress);
+  return misplaced.empty() ? "" : which + ": " + misplaced;
 }
+
+// The machine playing the current track.
+int FrameCount(const api68_t* api) { return api->onSt ? api->st->frameCount() : api->machine->frameCount(); }
+const int16_t* Frames(const api68_t* api) { return api->onSt ? api->st->frames() : api->machine->frames(); }
+int64_t PassesRun(const api68_t* api) { return api->onSt ? api->st->passesRun() : api->machine->passesRun(); }
+bool RunPass(api68_t* api, std::string& error) { return api->onSt ? api->st->runPass(error) : api->machine->runPass(error); }
 
 bool StartTrack(api68_t* api, int track) {
   const kit::Sc68Track& t = api->file.tracks[track - 1];
   const std::vector<uint8_t>& data = api->file.data[t.data];
-  kit::AmigaMachine::Track setup;
-  setup.data = data.data();
-  setup.size = data.size();
-  setup.loadAddress = t.loadAddress;
-  setup.d0 = t.hasD0 ? t.d0 : static_cast<uint32_t>(track);
-  setup.rate = Rate(t);
   api->current = track;
   api->next = Following(api, track);
   api->finalPass = TrackPasses(api, t);
   api->frameIndex = 0;
+  api->onSt = NeedsSt(t);
   std::string error;
-  if (!api->machine->start(setup, error)) {
+  bool started;
+  if (api->onSt) {
+    if (!api->st) api->st = std::make_unique<kit::StMachine>(static_cast<int>(api->init.sampling_rate));
+    kit::StMachine::Track setup;
+    setup.data = data.data();
+    setup.size = data.size();
+    setup.loadAddress = t.loadAddress;
+    setup.d0 = t.hasD0 ? t.d0 : static_cast<uint32_t>(track);
+    setup.rate = Rate(t);
+    setup.ste = (t.hardwareNeeded() & kit::kHardwareSte) != 0;
+    started = api->st->start(setup, error);
+  } else {
+    kit::AmigaMachine::Track setup;
+    setup.data = data.data();
+    setup.size = data.size();
+    setup.loadAddress = t.loadAddress;
+    setup.d0 = t.hasD0 ? t.d0 : static_cast<uint32_t>(track);
+    setup.rate = Rate(t);
+    started = api->machine->start(setup, error);
+  }
+  if (!started) {
     api->current = 0;
     Fail(api, "track " + std::to_string(track) + ": " + error);
     return false;
@@ -166,8 +192,13 @@ int api68_load_mem(api68_t* api, const void* data, int size) {
   if (!data || size <= 0) return Fail(api, "no data to load");
   kit::Sc68File file;
   std::string error;
-  if (!kit::ParseSc68(static_cast<const uint8_t*>(data), static_cast<size_t>(size), file, error))
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (kit::LooksLikeSndh(bytes, static_cast<size_t>(size))) {
+    kit::SndhInfo info;
+    if (!kit::ParseSndh(bytes, static_cast<size_t>(size), file, info, error)) return Fail(api, "an SNDH file this kit cannot read: " + error);
+  } else if (!kit::ParseSc68(bytes, static_cast<size_t>(size), file, error)) {
     return Fail(api, "not a music file this kit knows: " + error);
+  }
   for (size_t i = 0; i < file.tracks.size(); ++i) {
     std::string reason = Unplayable(file, static_cast<int>(i));
     if (!reason.empty()) return Fail(api, reason);
@@ -240,9 +271,8 @@ int api68_process(api68_t* api, void* buffer, int n) {
   const bool wasRunning = api->current != 0;
   int written = 0;
   while (written < n) {
-    kit::AmigaMachine& machine = *api->machine;
-    bool passUsed = api->current == 0 || api->frameIndex >= machine.frameCount();
-    bool trackOver = api->current != 0 && passUsed && api->finalPass != 0 && machine.passesRun() >= api->finalPass;
+    bool passUsed = api->current == 0 || api->frameIndex >= FrameCount(api);
+    bool trackOver = api->current != 0 && passUsed && api->finalPass != 0 && PassesRun(api) >= api->finalPass;
     if (api->switchPending || api->current == 0 || trackOver) {
       int target = api->loaded ? api->next : 0;
       api->switchPending = false;
@@ -264,17 +294,17 @@ int api68_process(api68_t* api, void* buffer, int n) {
     }
     if (passUsed) {
       std::string error;
-      if (!machine.runPass(error)) {
+      if (!RunPass(api, error)) {
         int failed = api->current;
         api->current = 0;  // the track is over; the next call starts the one after it
         return Fail(api, "track " + std::to_string(failed) + ": " + error);
       }
       api->frameIndex = 0;
-      if (api->finalPass != 0 && machine.passesRun() == api->finalPass) flags |= API68_END_BIT;
+      if (api->finalPass != 0 && PassesRun(api) == api->finalPass) flags |= API68_END_BIT;
       continue;
     }
-    int take = std::min(n - written, machine.frameCount() - api->frameIndex);
-    std::memcpy(out + 2 * written, machine.frames() + 2 * api->frameIndex, static_cast<size_t>(take) * 4);
+    int take = std::min(n - written, FrameCount(api) - api->frameIndex);
+    std::memcpy(out + 2 * written, Frames(api) + 2 * api->frameIndex, static_cast<size_t>(take) * 4);
     api->frameIndex += take;
     written += take;
     api->framesPlayed += take;

@@ -147,8 +147,11 @@ class Cpu {
 
   // Address of the next instruction to execute.
   uint32_t pc() const { return pc_ - 4; }
-  // Continues at address: refills the prefetch queue (two reads).
+  // Continues at address: refills the prefetch queue (two reads). A
+  // stopped CPU runs again.
   void jump(uint32_t address) {
+    stopped_ = false;
+    updateFlags();
     try {
       fill(address);
     } catch (const AddressFault& fault) {
@@ -240,6 +243,11 @@ class Cpu {
 
   bool stopped() const { return stopped_; }
   bool halted() const { return halted_; }
+  // While stopped, the clock moves on to `clock` with nothing run: a
+  // machine's time passing until its next interrupt.
+  void idleUntil(uint64_t clock) {
+    if (stopped_ && !halted_ && clock > clock_) clock_ = clock;
+  }
 
  private:
   using Handler = void (*)(Cpu&, uint16_t);

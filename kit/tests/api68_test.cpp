@@ -329,10 +329,8 @@ TEST_F(Kit, LoadRefusesWhatTheKitCannotPlay) {
     Bytes file;
     const char* reason;
   } cases[] = {
-      {"YM", AmigaFile(replay, {{.hardware = kit::kHardwareYm}}), "YM-2149"},
-      {"no hardware given", AmigaFile(replay, {{.hardware = 0}}), "YM-2149"},
-      {"STE", AmigaFile(replay, {{.hardware = kit::kHardwareSte}}), "STE"},
-      {"second track YM", AmigaFile(replay, {{}, {.hardware = kit::kHardwareYm}}), "track 2"},
+      {"YM and Paula at once", AmigaFile(replay, {{.hardware = kit::kHardwareYm | kit::kHardwareAmiga}}), "at once"},
+      {"second track YM and Paula", AmigaFile(replay, {{}, {.hardware = kit::kHardwareYm | kit::kHardwareAmiga}}), "track 2"},
       {"external replay", kit::WriteSc68(external), "external replay \"tracker_x\""},
       {"odd load address", kit::WriteSc68(misplaced), "odd"},
       {"not a music file", Bytes(100, 'x'), "not a music file"},

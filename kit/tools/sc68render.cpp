@@ -1,4 +1,8 @@
 // sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]
+// sc68render --info FILE
+//
+// The file is an SC68 file (Amiga or Atari ST) or an SNDH file. --info lists
+// its tracks (title, author, hardware, length) and renders nothing.
 //
 // Renders one track of an SC68 file into a 16-bit stereo WAV file, one frame
 // per render call, and prints the track's title, hardware and length. It stops
@@ -19,7 +23,8 @@ constexpr int kExitFailed = 1;
 constexpr long kMaxSeconds = 86400;
 
 void Usage() {
-  std::fprintf(stderr, "usage: sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]\n");
+  std::fprintf(stderr, "usage: sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]\n"
+                       "       sc68render --info FILE\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -104,12 +109,15 @@ std::string DefaultOutput(const std::string& input) {
 int main(int argc, char** argv) {
   std::string input, output;
   long seconds = -1, track = 0, rate = 44100;
+  bool listOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (arg == "-h" || arg == "--help") {
       Usage();
       return 0;
+    } else if (arg == "--info") {
+      listOnly = true;
     } else if (arg == "-o") {
       if (!value) return Usage(), kExitUsage;
       output = value;
@@ -165,6 +173,23 @@ int main(int argc, char** argv) {
   };
   if (api68_load_file(kit, input.c_str()) != 0) return fail(input);
   api68_music_info_t info;
+  if (listOnly) {
+    if (api68_music_info(kit, &info, 1) != 0) return fail(input);
+    const int tracks = info.tracks;
+    for (int t = 1; t <= tracks; ++t) {
+      if (api68_music_info(kit, &info, t) != 0) return fail(input);
+      std::printf("track %d: %s", t, *info.title ? info.title : "(untitled)");
+      if (*info.author) std::printf(" by %s", info.author);
+      std::printf(" | %s | ", info.hardware);
+      if (info.passes)
+        std::printf("%u:%02u.%03u (%u passes at %u Hz)\n", info.time_ms / 60000, info.time_ms / 1000 % 60,
+                    info.time_ms % 1000, info.passes, info.rate);
+      else
+        std::printf("endless (%u Hz)\n", info.rate);
+    }
+    api68_shutdown(kit);
+    return 0;
+  }
   if (track && api68_play(kit, static_cast<int>(track)) != 0) return fail("track " + std::to_string(track));
   if (api68_music_info(kit, &info, track ? static_cast<int>(track) : 0) != 0) return fail(input);
   std::printf("track %d of %d: %s\n", info.track, info.tracks, info.title);

@@ -22,6 +22,9 @@ size=$(stat -c %s "$out")
 # The track ends before the five seconds: 40 passes at 8 kHz are 6,400 frames.
 [ "$(stat -c %s "$scratch/low.wav")" -eq $((44 + 6400 * 4)) ] || fail "the track at 8 kHz"
 
+"$render" --info "$tone" >"$scratch/info" || fail "--info"
+grep -qx "track 1: Tone | Paula | 0:00.800 (40 passes at 50 Hz)" "$scratch/info" || fail "--info printed: $(cat "$scratch/info")"
+
 for args in "" "--seconds" "$tone --seconds 0" "$tone --rate 100" "$tone --track 100" "$tone --bogus" \
             "$tone --track 2" "$scratch/missing.sc68"; do
   # shellcheck disable=SC2086

@@ -1,0 +1,512 @@
+#include "kit/st/st_machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "kit/m68k/m68k.h"
+
+namespace kit {
+
+struct StMachine::CpuHolder {
+  explicit CpuHolder(Bus& bus) : cpu(bus) {}
+  m68k::Cpu<Bus> cpu;
+};
+
+namespace {
+
+constexpr uint32_t kAddressMask = 0xFFFFFF;
+constexpr uint32_t kYmBase = 0xFF8800;   // select at +0, data at +2, mirrored every 4 bytes up to $FF88FF
+constexpr uint32_t kMfpBase = 0xFFFA00;  // registers on the odd bytes up to $FFFA2F
+constexpr int kMfpLevel = 6;
+
+// Where the system's own code and tables live in low memory.
+constexpr uint32_t kRte = 0x700;         // an RTE: the vectors nobody set
+constexpr uint32_t kGemdosStub = 0x710;  // each stub reports its trap at kOsPort, then returns
+constexpr uint32_t kBiosStub = 0x720;
+constexpr uint32_t kXbiosStub = 0x730;
+constexpr uint32_t kOsHeader = 0x7A0;    // the system header _sysbase points at
+constexpr uint32_t kCookies = 0x7C0;     // the cookie jar of an STE
+
+// System variables replays read.
+constexpr uint32_t kFrclock = 0x466;
+constexpr uint32_t kVbclock = 0x462;
+constexpr uint32_t kHz200 = 0x4BA;
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%06X", value);
+  return text;
+}
+
+// value * num / den without overflow for any time a track can reach.
+int64_t Scale(int64_t value, int64_t num, int64_t den) { return value / den * num + value % den * num / den; }
+
+const char* VectorName(int vector) {
+  switch (vector) {
+    case m68k::kVectorBusError: return "bus error";
+    case m68k::kVectorAddressError: return "address error";
+    case m68k::kVectorIllegal: return "illegal instruction";
+    case m68k::kVectorZeroDivide: return "division by zero";
+    case m68k::kVectorChk: return "CHK";
+    case m68k::kVectorTrapv: return "TRAPV";
+    case m68k::kVectorPrivilege: return "privilege violation";
+    case m68k::kVectorTrace: return "trace";
+    case m68k::kVectorLineA: return "line A";
+    case m68k::kVectorLineF: return "line F";
+    default: return "exception";
+  }
+}
+
+}  // namespace
+
+void StMachine::Release::operator()(uint8_t* p) const { std::free(p); }
+
+StMachine::StMachine(int sampleRate)
+    : memory_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))), ym_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
+  if (!memory_) throw std::bad_alloc();
+  cpu_ = std::make_unique<CpuHolder>(bus_);
+}
+
+StMachine::~StMachine() = default;
+
+void StMachine::setSampleRate(int sampleRate) {
+  ym_.setSampleRate(sampleRate);
+  sampleRate_ = ym_.sampleRate();
+}
+
+std::string StMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
+  if (loadAddress & 1) return "the load address " + Hex(loadAddress) + " is odd";
+  if (loadAddress < 0x800) return "the load address " + Hex(loadAddress) + " is inside the system's memory";
+  if (loadAddress >= kDataLimit || size > kDataLimit - loadAddress)
+    return "the data (" + std::to_string(size) + " bytes at " + Hex(loadAddress) + ") does not fit in memory";
+  if (size < 12) return "the data is too short to hold a replay";
+  return "";
+}
+
+uint64_t StMachine::cpuCyclesUsed() const { return cpu_->cpu.clock() - cpuCyclesIdle_; }
+
+int64_t StMachine::now() const {
+  if (!started_) return 0;  // init sets up before time starts
+  return static_cast<int64_t>(cpu_->cpu.clock() - origin_);
+}
+
+// ------------------------------------------------------------------ MFP
+
+void StMachine::syncMfp() { mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1); }
+
+int64_t StMachine::nextMfpCycle() const {
+  int64_t timeout = mfp_.nextTimeout();
+  if (timeout == Mfp68901::kNever || !started_) return INT64_MAX;
+  // The first CPU cycle whose MFP time reaches the timeout.
+  int64_t cycles = (timeout / Mfp68901::kClock) * kCpuClock + ((timeout % Mfp68901::kClock) * kCpuClock + Mfp68901::kClock - 1) / Mfp68901::kClock;
+  return static_cast<int64_t>(origin_) + cycles;
+}
+
+void StMachine::updateInterrupt() {
+  int level = mfp_.requesting() ? kMfpLevel : 0;
+  if (cpu_->cpu.interruptLevel() != level) cpu_->cpu.setInterruptLevel(level);
+}
+
+int StMachine::Bus::interruptVector(int level) {
+  StMachine& m = *machine;
+  if (level != kMfpLevel) return m68k::kVectorAutovector + level;
+  m.syncMfp();
+  int vector = m.mfp_.acknowledge();
+  m.updateInterrupt();
+  return vector >= 0 ? vector : m68k::kVectorAutovector;  // nothing left to acknowledge: spurious
+}
+
+// ------------------------------------------------------------------- bus
+
+uint8_t StMachine::readIo(uint32_t address) {
+  if ((address & 0xFFFF00) == kYmBase) {
+    ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+    return (address & 1) ? 0xFF : ym_.readData();
+  }
+  if ((address & 0xFFFFC0) == kMfpBase) {
+    if (!(address & 1)) return 0xFF;
+    syncMfp();
+    return mfp_.read(static_cast<int>((address & 0x3F) >> 1));
+  }
+  return 0;
+}
+
+void StMachine::writeIo(uint32_t address, uint8_t value) {
+  if ((address & 0xFFFF00) == kYmBase) {
+    if (address & 1) return;
+    ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+    if (address & 2)
+      ym_.writeData(value);
+    else
+      ym_.select(value);
+    return;
+  }
+  if ((address & 0xFFFFC0) == kMfpBase) {
+    if (!(address & 1)) return;
+    syncMfp();
+    mfp_.write(static_cast<int>((address & 0x3F) >> 1), value);
+    updateInterrupt();
+    return;
+  }
+  if (address == kOsPort + 1) osCall(value);
+}
+
+uint8_t StMachine::Bus::read8(uint32_t address) {
+  address &= kAddressMask;
+  if (address < kMemorySize) return machine->memory_[address];
+  return machine->readIo(address);
+}
+
+uint16_t StMachine::Bus::read16(uint32_t address) {
+  address &= kAddressMask & ~1u;
+  if (address < kMemorySize) return static_cast<uint16_t>(machine->memory_[address] << 8 | machine->memory_[address + 1]);
+  return static_cast<uint16_t>(machine->readIo(address) << 8 | machine->readIo(address + 1));
+}
+
+void StMachine::Bus::write8(uint32_t address, uint8_t value) {
+  address &= kAddressMask;
+  if (address < kMemorySize)
+    machine->memory_[address] = value;
+  else
+    machine->writeIo(address, value);
+}
+
+void StMachine::Bus::write16(uint32_t address, uint16_t value) {
+  address &= kAddressMask & ~1u;
+  if (address < kMemorySize) {
+    machine->memory_[address] = static_cast<uint8_t>(value >> 8);
+    machine->memory_[address + 1] = static_cast<uint8_t>(value);
+  } else {
+    // The sound chip and the MFP sit on the upper and lower byte of the bus.
+    machine->writeIo(address, static_cast<uint8_t>(value >> 8));
+    machine->writeIo(address + 1, static_cast<uint8_t>(value));
+  }
+}
+
+void StMachine::Bus::exceptionTaken(int vector) {
+  // Interrupts and traps are the machine's business; anything else ends the track.
+  if (vector >= m68k::kVectorAutovector && vector < m68k::kVectorAutovector + 8) return;
+  if (vector >= m68k::kVectorTrap && vector < m68k::kVectorTrap + 16) return;
+  if (vector >= 64) return;  // the MFP's vectors
+  if (machine->exception_ < 0) machine->exception_ = vector;
+}
+
+// ------------------------------------------------------- operating system
+
+void StMachine::refuse(const std::string& what) {
+  if (refused_.empty()) refused_ = "the replay called " + what + ", which this machine does not answer";
+}
+
+namespace {
+
+uint16_t Peek16(const uint8_t* m, uint32_t a) {
+  a &= StMachine::kMemorySize - 2;
+  return static_cast<uint16_t>(m[a] << 8 | m[a + 1]);
+}
+uint32_t Peek32(const uint8_t* m, uint32_t a) { return static_cast<uint32_t>(Peek16(m, a)) << 16 | Peek16(m, a + 2); }
+void Poke16(uint8_t* m, uint32_t a, uint16_t v) {
+  a &= StMachine::kMemorySize - 2;
+  m[a] = static_cast<uint8_t>(v >> 8);
+  m[a + 1] = static_cast<uint8_t>(v);
+}
+void Poke32(uint8_t* m, uint32_t a, uint32_t v) {
+  Poke16(m, a, static_cast<uint16_t>(v >> 16));
+  Poke16(m, a + 2, static_cast<uint16_t>(v));
+}
+
+}  // namespace
+
+// A trap's stub reports here. The trap's frame (SR, PC) is on the supervisor
+// stack; the caller's arguments follow it, or sit on the user stack when the
+// caller ran in user mode. The result goes to D0; the stub's RTE returns.
+void StMachine::osCall(int trap) {
+  auto& cpu = cpu_->cpu;
+  uint8_t* m = memory_.get();
+  const uint32_t frame = cpu.a(7);
+  const uint16_t callerSr = Peek16(m, frame);
+  const uint32_t args = (callerSr & 0x2000) ? frame + 6 : cpu.usp();
+  const int function = Peek16(m, args);
+  auto word = [&](int n) { return Peek16(m, args + 2 + 2 * static_cast<uint32_t>(n)); };
+  auto longAt = [&](int byteOffset) { return Peek32(m, args + 2 + static_cast<uint32_t>(byteOffset)); };
+  ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+  if (trap == 1) {
+    if (function == 0x20) {  // Super(stack)
+      uint32_t stack = longAt(0);
+      if (stack == 1) {
+        cpu.setD(0, (callerSr & 0x2000) ? 0xFFFFFFFF : 0);
+      } else if (!(callerSr & 0x2000)) {
+        // From user mode: the caller goes on in supervisor mode on its own stack.
+        uint32_t usp = cpu.usp();
+        uint32_t returnPc = Peek32(m, frame + 2);
+        uint32_t oldSsp = frame + 6;
+        Poke16(m, usp - 6, static_cast<uint16_t>(callerSr | 0x2000));
+        Poke32(m, usp - 4, returnPc);
+        cpu.setA(7, usp - 6);
+        cpu.setD(0, oldSsp);
+      } else {
+        cpu.setD(0, frame + 6);  // already in supervisor mode: it stays there
+      }
+      return;
+    }
+    return refuse("GEMDOS function " + std::to_string(function));
+  }
+  if (trap == 13) {
+    if (function == 5) {  // Setexc(number, vector)
+      uint32_t address = (word(0) & 0xFF) * 4u;
+      uint32_t vector = longAt(2);
+      cpu.setD(0, Peek32(m, address));
+      if (vector != 0xFFFFFFFF) Poke32(m, address, vector);
+      return;
+    }
+    return refuse("BIOS function " + std::to_string(function));
+  }
+  // XBIOS
+  switch (function) {
+    case 28: {  // Giaccess(data, register)
+      int reg = word(1);
+      ym_.select(static_cast<uint8_t>(reg & 0x0F));
+      if (reg & 0x80) ym_.writeData(static_cast<uint8_t>(word(0)));
+      cpu.setD(0, ym_.readData());
+      return;
+    }
+    case 29:    // Offgibit(mask): port A and mask
+    case 30: {  // Ongibit(mask): port A or mask
+      ym_.select(14);
+      uint8_t a = ym_.readData();
+      ym_.writeData(static_cast<uint8_t>(function == 29 ? (a & word(0)) : (a | word(0))));
+      return;
+    }
+    case 31: {  // Xbtimer(timer, control, data, vector)
+      int timer = word(0) & 3;
+      static constexpr int kChannel[4] = {Mfp68901::kTimerA, Mfp68901::kTimerB, Mfp68901::kTimerC, Mfp68901::kTimerD};
+      int channel = kChannel[timer];
+      syncMfp();
+      uint32_t vector = longAt(6);
+      Poke32(m, ((mfp_.read(Mfp68901::VR) & 0xF0) + static_cast<uint32_t>(channel)) * 4u, vector);
+      int ier = channel >= 8 ? Mfp68901::IERA : Mfp68901::IERB;
+      int imr = channel >= 8 ? Mfp68901::IMRA : Mfp68901::IMRB;
+      uint8_t bit = static_cast<uint8_t>(1 << (channel & 7));
+      if (timer == 2 || timer == 3) {
+        uint8_t both = mfp_.read(Mfp68901::TCDCR);
+        int shift = timer == 2 ? 4 : 0;
+        mfp_.write(Mfp68901::TCDCR, static_cast<uint8_t>(both & ~(7 << shift)));
+        mfp_.write(Mfp68901::TADR + timer, static_cast<uint8_t>(word(2)));
+        mfp_.write(Mfp68901::TCDCR, static_cast<uint8_t>((both & ~(7 << shift)) | ((word(1) & 7) << shift)));
+      } else {
+        mfp_.write(Mfp68901::TACR + timer, 0);
+        mfp_.write(Mfp68901::TADR + timer, static_cast<uint8_t>(word(2)));
+        mfp_.write(Mfp68901::TACR + timer, static_cast<uint8_t>(word(1)));
+      }
+      mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) | bit));
+      mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) | bit));
+      updateInterrupt();
+      return;
+    }
+    case 13:    // Mfpint(number, vector)
+    case 26:    // Jdisint(number)
+    case 27: {  // Jenabint(number)
+      int channel = word(0) & 15;
+      syncMfp();
+      int ier = channel >= 8 ? Mfp68901::IERA : Mfp68901::IERB;
+      int imr = channel >= 8 ? Mfp68901::IMRA : Mfp68901::IMRB;
+      uint8_t bit = static_cast<uint8_t>(1 << (channel & 7));
+      if (function == 13) {
+        mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) & ~bit));
+        Poke32(m, ((mfp_.read(Mfp68901::VR) & 0xF0) + static_cast<uint32_t>(channel)) * 4u, longAt(2));
+      } else if (function == 26) {
+        mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) & ~bit));
+        mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) & ~bit));
+      } else {
+        mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) | bit));
+        mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) | bit));
+      }
+      updateInterrupt();
+      return;
+    }
+    default: return refuse("XBIOS function " + std::to_string(function));
+  }
+}
+
+// ---------------------------------------------------------------- running
+
+void StMachine::setUpSystem(const Track& track) {
+  uint8_t* m = memory_.get();
+  Poke16(m, kRte, 0x4E73);
+  for (uint32_t v = 2; v < 256; ++v) Poke32(m, v * 4, kRte);
+  // Each stub: move.b #trap,kOsPort+1 then rte.
+  const uint32_t stubs[3] = {kGemdosStub, kBiosStub, kXbiosStub};
+  const int traps[3] = {1, 13, 14};
+  for (int i = 0; i < 3; ++i) {
+    Poke16(m, stubs[i], 0x13FC);
+    Poke16(m, stubs[i] + 2, static_cast<uint16_t>(traps[i]));
+    Poke32(m, stubs[i] + 4, kOsPort + 1);
+    Poke16(m, stubs[i] + 8, 0x4E73);
+    Poke32(m, (32 + static_cast<uint32_t>(traps[i])) * 4, stubs[i]);
+  }
+  // The loop calls return to: stop #$2300, bra.s back to the stop.
+  Poke16(m, kIdle, 0x4E72);
+  Poke16(m, kIdle + 2, 0x2300);
+  Poke16(m, kIdle + 4, 0x60FA);
+  // System variables: memory, screen, timers, the system header and cookies.
+  Poke32(m, 0x42E, kMemorySize);        // phystop
+  Poke32(m, 0x432, 0x800);              // _membot
+  Poke32(m, 0x436, kScreen);            // _memtop
+  Poke32(m, 0x44E, kScreen);            // _v_bas_ad
+  Poke32(m, 0x4F2, kOsHeader);          // _sysbase
+  Poke16(m, kOsHeader, 0x602E);         // bra over the header
+  Poke16(m, kOsHeader + 2, track.ste ? 0x0106 : 0x0104);  // the system's version
+  Poke32(m, kOsHeader + 8, kOsHeader);  // os_beg
+  if (track.ste) {
+    Poke32(m, kCookies, 0x5F4D4348);      // "_MCH"
+    Poke32(m, kCookies + 4, 0x00010000);  // an STE
+    Poke32(m, kCookies + 8, 0x5F534E44);  // "_SND"
+    Poke32(m, kCookies + 12, 0x00000003); // the YM and 8-bit DMA sound
+    Poke32(m, kCookies + 16, 0);
+    Poke32(m, kCookies + 20, 8);          // room in the jar
+    Poke32(m, 0x5A0, kCookies);           // _p_cookies
+  }
+}
+
+bool StMachine::start(const Track& track, std::string& error) {
+  std::string misplaced = CheckPlacement(track.size, track.loadAddress);
+  if (!misplaced.empty()) {
+    error = misplaced;
+    return false;
+  }
+  std::memset(memory_.get(), 0, kMemorySize);
+  setUpSystem(track);
+  std::memcpy(memory_.get() + track.loadAddress, track.data, track.size);
+  steMachine_ = track.ste;
+  loadAddress_ = track.loadAddress;
+  rate_ = std::clamp<uint32_t>(track.rate, 1, 1000);
+  passes_ = 0;
+  origin_ = 0;
+  started_ = false;
+  inPlay_ = false;
+  cpuCyclesIdle_ = 0;
+  framesDone_ = 0;
+  frameCount_ = 0;
+  frames_.assign(static_cast<size_t>(2 * (sampleRate_ / rate_ + 4)), 0);
+  exception_ = -1;
+  refused_.clear();
+  ym_.reset();
+  mfp_.reset();
+  mfp_.write(Mfp68901::VR, 0x48);  // as the system leaves it: vectors from $40, software end of interrupt
+  cpu_ = std::make_unique<CpuHolder>(bus_);
+  auto& cpu = cpu_->cpu;
+  for (int n = 0; n < 8; ++n) {
+    cpu.setD(n, 0);
+    cpu.setA(n, 0);
+  }
+  cpu.setD(0, track.d0);
+  cpu.setD(1, 1);
+  cpu.setD(2, static_cast<uint32_t>(track.size));
+  cpu.setA(0, track.loadAddress);
+  cpu.setSr(0x2300);
+  cpu.setUsp(kUserStackTop);
+  cpu.setSsp(kStackTop - 4);
+  Poke32(memory_.get(), kStackTop - 4, kIdle);
+  cpu.jump(track.loadAddress);
+  inPlay_ = true;
+  int64_t budget = kInitBudgetPasses * passCycle(1);
+  if (!runUntil(static_cast<uint64_t>(budget), error) || inPlay_) {
+    if (error.empty()) error = "the replay did not return within " + std::to_string(kInitBudgetPasses) + " passes";
+    error = "init: " + error;
+    return false;
+  }
+  started_ = true;
+  origin_ = cpu.clock();
+  return true;
+}
+
+// Runs the CPU up to `clock` (or, during init, until it returns), letting
+// time pass in the STOP loop and delivering the MFP's interrupts on time.
+bool StMachine::runUntil(uint64_t clock, std::string& error) {
+  auto& cpu = cpu_->cpu;
+  while (cpu.clock() < clock) {
+    if (cpu.stopped() && cpu.interruptLevel() <= ((cpu.sr() >> 8) & 7)) {
+      uint64_t until = std::min<uint64_t>(clock, static_cast<uint64_t>(std::max<int64_t>(nextMfpCycle(), 0)));
+      if (until > cpu.clock()) {
+        cpuCyclesIdle_ += until - cpu.clock();
+        cpu.idleUntil(until);
+      }
+    } else {
+      int64_t next = std::min<int64_t>(static_cast<int64_t>(clock), nextMfpCycle());
+      cpu.execute(std::max<int64_t>(next - static_cast<int64_t>(cpu.clock()), 1));
+    }
+    if (started_) {
+      syncMfp();
+      updateInterrupt();
+    }
+    if (exception_ >= 0) {
+      error = std::string("the replay took an unexpected ") + VectorName(exception_) + " (vector " + std::to_string(exception_) + ")";
+      return false;
+    }
+    if (!refused_.empty()) {
+      error = refused_;
+      return false;
+    }
+    if (cpu.halted()) {
+      error = "the CPU halted";
+      return false;
+    }
+    uint32_t pc = cpu.pc() & kAddressMask;
+    if (pc >= kMemorySize) {
+      error = "the replay jumped to " + Hex(pc) + ", outside memory";
+      return false;
+    }
+    if (inPlay_ && pc >= kIdle && pc < kIdle + 6) {
+      inPlay_ = false;
+      if (!started_) return true;  // init returned
+    }
+  }
+  return true;
+}
+
+bool StMachine::callPlay() {
+  auto& cpu = cpu_->cpu;
+  Poke32(memory_.get(), kStackTop - 4, kIdle);
+  cpu.setSr(0x2300);
+  cpu.setSsp(kStackTop - 4);
+  cpu.jump(loadAddress_ + 8);
+  inPlay_ = true;
+  playCalledAt_ = passes_;
+  return true;
+}
+
+bool StMachine::runPass(std::string& error) {
+  ++passes_;
+  const uint64_t passStart = origin_ + static_cast<uint64_t>(passCycle(passes_ - 1));
+  const uint64_t passEnd = origin_ + static_cast<uint64_t>(passCycle(passes_));
+  auto fail = [&](const std::string& why) {
+    error = "pass " + std::to_string(passes_) + ": " + why;
+    frameCount_ = 0;
+    return false;
+  };
+  std::string why;
+  if (!runUntil(passStart, why)) return fail(why);
+  uint8_t* m = memory_.get();
+  Poke32(m, kFrclock, static_cast<uint32_t>(passes_));
+  Poke32(m, kVbclock, static_cast<uint32_t>(passes_));
+  Poke32(m, kHz200, static_cast<uint32_t>(Scale(passCycle(passes_ - 1), 200, kCpuClock)));
+  // An interrupt handler still running finishes before play is called.
+  while (!inPlay_ && !cpu_->cpu.stopped() && cpu_->cpu.clock() < passEnd)
+    if (!runUntil(cpu_->cpu.clock() + 1, why)) return fail(why);
+  if (!inPlay_) {
+    callPlay();
+  } else if (passes_ - playCalledAt_ >= kPlayBudgetPasses) {
+    return fail("the replay did not return within " + std::to_string(kPlayBudgetPasses) + " passes");
+  }
+  if (!runUntil(passEnd, why)) return fail(why);
+  int64_t end = Scale(passCycle(passes_), sampleRate_, kCpuClock);
+  frameCount_ = static_cast<int>(end - framesDone_);
+  if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
+  ym_.pull(frames_.data(), frameCount_);
+  framesDone_ = end;
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,125 @@
+// The Atari ST that plays ST music: 4 MiB of memory, a 68000 at 8,010,612 Hz,
+// the YM-2149 at $FF8800, the MFP 68901 at $FFFA01 (level 6 interrupts) and,
+// for tracks that ask for an STE, the machine cookie of one.
+//
+// A track's data sits at its load address; init is called at load + 0, then
+// play at load + 8 at the start of every pass. Between calls the CPU waits in
+// a STOP loop with interrupts open, so timer interrupts the replay set up
+// (digi-drums, buzzer effects) run all through the pass. Time is counted in
+// CPU cycles from the end of init; init's own writes land at time 0. A 50 Hz
+// pass is one vertical blank of the PAL ST, 313 lines of 512 cycles (160,256
+// cycles); other rates take clock / rate cycles, counted exactly.
+//
+// The operating system is answered minimally through TRAP #1 (GEMDOS), #13
+// (BIOS) and #14 (XBIOS): supervisor mode, exception vectors, the sound
+// chip's access calls, MFP timers and interrupts. Any other call ends the
+// track with a message that names it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/st/mfp68901.h"
+#include "kit/ym/ym2149.h"
+
+namespace kit {
+
+class StMachine {
+ public:
+  static constexpr uint32_t kMemorySize = 4 * 1024 * 1024;
+  static constexpr int64_t kCpuClock = 8010612;             // Hz
+  static constexpr int64_t kCyclesPerVbl = 313 * 512;       // 160,256
+  static constexpr uint32_t kStackTop = 0x3F7F00;           // the supervisor stack grows down from here
+  static constexpr uint32_t kUserStackTop = 0x3F0000;
+  static constexpr uint32_t kScreen = 0x3F8000;             // the screen, at the top of memory
+  static constexpr uint32_t kDataLimit = 0x3E0000;          // data must end below this
+  static constexpr uint32_t kIdle = 0x780;                  // the STOP loop calls return to
+  static constexpr uint32_t kOsPort = 0xF00000;             // where the OS stubs report a call
+  static constexpr int kInitBudgetPasses = 25;
+  static constexpr int kPlayBudgetPasses = 4;
+
+  struct Track {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint32_t loadAddress = 0x10000;
+    uint32_t d0 = 1;
+    uint32_t rate = 50;  // replay passes a second, 1..1000
+    bool ste = false;    // an STE, as the machine cookie says
+  };
+
+  explicit StMachine(int sampleRate = 44100);
+  ~StMachine();
+  StMachine(const StMachine&) = delete;
+  StMachine& operator=(const StMachine&) = delete;
+
+  void setSampleRate(int sampleRate);
+
+  // Why a track cannot be placed in memory, or empty when it can.
+  static std::string CheckPlacement(size_t size, uint32_t loadAddress);
+
+  bool start(const Track& track, std::string& error);
+  bool runPass(std::string& error);
+
+  const int16_t* frames() const { return frames_.data(); }
+  int frameCount() const { return frameCount_; }
+  int64_t passesRun() const { return passes_; }
+  // The cycle (from the end of init) pass n (0-based) starts at.
+  int64_t passCycle(int64_t n) const { return rate_ == 50 ? n * kCyclesPerVbl : n * kCpuClock / rate_; }
+  uint64_t cpuCyclesUsed() const;
+
+  Ym2149& ym() { return ym_; }
+  Mfp68901& mfp() { return mfp_; }
+  uint8_t* memory() { return memory_.get(); }
+
+  // The bus the 68000 sees; public for the CPU template only.
+  struct Bus {
+    StMachine* machine;
+    uint8_t read8(uint32_t address);
+    uint16_t read16(uint32_t address);
+    void write8(uint32_t address, uint8_t value);
+    void write16(uint32_t address, uint16_t value);
+    void exceptionTaken(int vector);
+    int interruptVector(int level);
+  };
+
+ private:
+  struct CpuHolder;
+  int64_t now() const;  // cycles since init ended (0 during init)
+  uint8_t readIo(uint32_t address);
+  void writeIo(uint32_t address, uint8_t value);
+  void syncMfp();
+  int64_t nextMfpCycle() const;
+  void updateInterrupt();
+  bool runUntil(uint64_t clock, std::string& error);
+  bool callPlay();
+  void setUpSystem(const Track& track);
+  void osCall(int trap);
+  void refuse(const std::string& what);
+
+  struct Release {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], Release> memory_;
+  Ym2149 ym_;
+  Mfp68901 mfp_;
+  Bus bus_;
+  std::unique_ptr<CpuHolder> cpu_;
+  int sampleRate_;
+  bool steMachine_ = false;
+  uint32_t loadAddress_ = 0;
+  int64_t rate_ = 50;
+  int64_t passes_ = 0;
+  uint64_t origin_ = 0;     // CPU clock when init returned
+  bool started_ = false;    // init has returned
+  bool inPlay_ = false;     // play was called and has not returned yet
+  int64_t playCalledAt_ = 0;
+  uint64_t cpuCyclesIdle_ = 0;
+  int exception_ = -1;      // an unexpected exception, -1 for none
+  std::string refused_;     // an operating-system call this machine does not answer
+  int64_t framesDone_ = 0;
+  std::vector<int16_t> frames_;
+  int frameCount_ = 0;
+};
+
+}  // namespace kit

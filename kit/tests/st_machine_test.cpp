@@ -1,0 +1,202 @@
+// The Atari ST machine: the YM-2149 heard through a 68000 probe, a
+// digi-drum driven by timer A through the operating system's Xbtimer, an
+// SNDH file's tags, and operating-system calls the machine does not answer.
+#include "kit/st/st_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/api68/api68.h"
+#include "kit/st/sndh_file.h"
+#include "kit_test_support.h"
+
+namespace {
+
+using kit::StMachine;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kRate = 44100;
+
+Bytes Replay(const std::string& name) {
+  Bytes replay = kit_test::TestReplay(name);
+  if (replay.empty()) ADD_FAILURE() << "the test replay " << name << ".bin was not assembled";
+  return replay;
+}
+
+Bytes Words(std::initializer_list<uint16_t> words) {
+  Bytes bytes;
+  for (uint16_t w : words) bytes.push_back(static_cast<uint8_t>(w >> 8)), bytes.push_back(static_cast<uint8_t>(w));
+  return bytes;
+}
+
+// Passes `from`..`to` (1-based, inclusive) of a track, as one stream of frames.
+std::vector<int16_t> Render(StMachine& machine, const Bytes& replay, uint32_t d0, int from, int to) {
+  StMachine::Track track;
+  track.data = replay.data();
+  track.size = replay.size();
+  track.d0 = d0;
+  std::string error;
+  std::vector<int16_t> out;
+  EXPECT_TRUE(machine.start(track, error)) << error;
+  for (int n = 1; n <= to; ++n) {
+    if (!machine.runPass(error)) {
+      ADD_FAILURE() << error;
+      break;
+    }
+    if (n >= from) out.insert(out.end(), machine.frames(), machine.frames() + 2 * machine.frameCount());
+  }
+  return out;
+}
+
+// Each channel's pitch is 2,000,000 / (16 * period) Hz, as the 68000 probe
+// sets it up through $FF8800 / $FF8802.
+TEST(StMachine, ProbeChannelsSoundAtTheirPeriods) {
+  Bytes probe = Replay("ym_probe");
+  ASSERT_FALSE(probe.empty());
+  StMachine machine(kRate);
+  for (uint32_t channel = 0; channel < 3; ++channel) {
+    for (uint32_t period : {100u, 284u, 1000u}) {
+      SCOPED_TRACE("channel " + std::to_string(channel) + ", period " + std::to_string(period));
+      std::vector<int16_t> out = Render(machine, probe, channel | period << 4, 6, 55);
+      double expected = 2000000.0 / (16.0 * period);
+      EXPECT_NEAR(kit_test::LoudestTone(out, 0, kRate, expected * 0.9, expected * 1.1, 0.01), expected, 0.05);
+      EXPECT_EQ(machine.ym().read(8 + static_cast<int>(channel)), 15);
+    }
+  }
+}
+
+// A 50 Hz pass is one vertical blank: 160,256 cycles of 8,010,612 Hz.
+TEST(StMachine, PassesAreVerticalBlanks) {
+  Bytes probe = Replay("ym_probe");
+  ASSERT_FALSE(probe.empty());
+  StMachine machine(kRate);
+  StMachine::Track track;
+  track.data = probe.data();
+  track.size = probe.size();
+  std::string error;
+  ASSERT_TRUE(machine.start(track, error)) << error;
+  int64_t frames = 0;
+  for (int n = 1; n <= 500; ++n) {
+    ASSERT_TRUE(machine.runPass(error)) << error;
+    frames += machine.frameCount();
+    ASSERT_EQ(frames, int64_t{n} * 160256 * kRate / 8010612) << "after pass " << n;
+  }
+}
+
+class StKit : public testing::Test {
+ protected:
+  void SetUp() override {
+    api68_init_t init{};
+    init.sampling_rate = kRate;
+    init.alloc = [](unsigned int size) { return std::malloc(size); };
+    init.free = std::free;
+    init.user_path = home_.path().c_str();
+    init.shared_path = home_.path().c_str();
+    api_ = api68_init(&init);
+    ASSERT_NE(api_, nullptr) << api68_error(nullptr);
+  }
+  void TearDown() override {
+    if (api_) api68_shutdown(api_);
+  }
+  std::vector<int16_t> render(int frames) {
+    std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+    EXPECT_NE(api68_process(api_, out.data(), frames), API68_ERROR) << api68_error(api_);
+    return out;
+  }
+  kit_test::ScratchDir home_;
+  api68_t* api_ = nullptr;
+};
+
+// The SNDH test tune: its tags, then sub-tune 1's digi-drum from timer A at
+// its rate, and sub-tune 2's plain tone.
+TEST_F(StKit, SndhTuneWithATimerADigiDrum) {
+  Bytes tune = Replay("st_timer");
+  ASSERT_FALSE(tune.empty());
+  ASSERT_EQ(api68_load_mem(api_, tune.data(), static_cast<int>(tune.size())), 0) << api68_error(api_);
+  api68_music_info_t info{};
+  ASSERT_EQ(api68_music_info(api_, &info, 1), 0);
+  EXPECT_EQ(info.tracks, 2);
+  EXPECT_STREQ(info.title, "Timer probe");
+  EXPECT_STREQ(info.author, "Kit Tests");
+  EXPECT_STREQ(info.hardware, "YM-2149");
+  EXPECT_EQ(info.rate, 50u);
+  EXPECT_EQ(info.time_ms, 3000u);
+
+  ASSERT_EQ(api68_play(api_, 1), 0);
+  render(kRate / 2);
+  std::vector<int16_t> drum = render(kRate);
+  const double flips = 2457600.0 / 4 / 246;
+  EXPECT_NEAR(kit_test::LoudestTone(drum, 0, kRate, 1000, 1500, 0.01), flips / 2, 0.1);
+
+  ASSERT_EQ(api68_play(api_, 2), 0);
+  render(kRate / 2);
+  std::vector<int16_t> tone = render(kRate);
+  EXPECT_NEAR(kit_test::LoudestTone(tone, 0, kRate, 400, 480, 0.01), 2000000.0 / (16 * 284), 0.05);
+}
+
+// Calls the machine does not answer end the track with the call's name.
+TEST_F(StKit, UnansweredSystemCallsAreNamed) {
+  struct Case {
+    const char* name;
+    Bytes init;
+    const char* reason;
+  } cases[] = {
+      // move.w #9,-(sp); trap #1
+      {"GEMDOS", Words({0x3F3C, 0x0009, 0x4E41, 0x4E75}), "GEMDOS function 9"},
+      // move.w #2,-(sp); trap #14
+      {"XBIOS", Words({0x3F3C, 0x0002, 0x4E4E, 0x4E75}), "XBIOS function 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    // init at +0 jumps over play (an rts at +8) to the case's code at +12.
+    Bytes code = Words({0x600A, 0, 0, 0, 0x4E75, 0});
+    code.insert(code.end(), c.init.begin(), c.init.end());
+    Bytes file = kit_test::AmigaFile(code, {{.hardware = kit::kHardwareYm}});
+    ASSERT_EQ(api68_load_mem(api_, file.data(), static_cast<int>(file.size())), 0) << api68_error(api_);
+    std::vector<int16_t> out(2 * 100);
+    EXPECT_EQ(api68_process(api_, out.data(), 100), API68_ERROR);
+    EXPECT_NE(std::string(api68_error(api_)).find(c.reason), std::string::npos) << api68_error(api_);
+  }
+}
+
+TEST(Sndh, DamagedHeadersAreRefused) {
+  Bytes tune = Replay("st_timer");
+  ASSERT_FALSE(tune.empty());
+  kit::Sc68File file;
+  kit::SndhInfo info;
+  std::string error;
+  ASSERT_TRUE(kit::ParseSndh(tune.data(), tune.size(), file, info, error)) << error;
+  EXPECT_EQ(info.year, "2026");
+  EXPECT_EQ(file.tracks.size(), 2u);
+  EXPECT_EQ(file.tracks[1].d0, 2u);
+  struct Case {
+    const char* name;
+    std::string from, to;
+    const char* reason;
+  } cases[] = {
+      {"no end of the header", "HDNS", "XXXX", "HDNS"},
+      {"a rate of 0", "!V50", "!V00", "rate"},
+      {"a count that is no number", "##02", "##x2", "sub-tune count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes broken = tune;
+    std::string text(broken.begin(), broken.end());
+    size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    std::copy(c.to.begin(), c.to.end(), broken.begin() + static_cast<std::ptrdiff_t>(at));
+    EXPECT_FALSE(kit::ParseSndh(broken.data(), broken.size(), file, info, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  Bytes packed = {'I', 'C', 'E', '!', 0, 0, 0, 20, 0, 0, 1, 0};
+  packed.resize(20, 0);
+  EXPECT_FALSE(kit::ParseSndh(packed.data(), packed.size(), file, info, error));
+  EXPECT_NE(error.find("ICE"), std::string::npos) << error;
+}
+
+}  // namespace
