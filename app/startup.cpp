@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "content/content_data.h"
 #include "gfx/background.h"
 #include "gfx/font.h"
@@ -8,6 +8,7 @@
 #include "intro/intro_scene.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
+#include "reader/build_content.h"
 #include "reader/content.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/input_state.h"
-#include "app/platform.h"
+#include "platform/input_state.h"
+#include "platform/platform.h"
 #include "app/startup.h"
 #include "gfx/background.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "music/tune_table.h"
+#include "reader/build_content.h"
 #include "reader/content.h"
 #include "reader/hotspots.h"
+#include "reader/pointer.h"
 #include "reader/reader_reset.h"
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
