@@ -17,7 +17,6 @@ extern const unsigned char backgroundBmp[];
 extern const unsigned char introTune[];
 extern const int32_t introTuneSize;
 
-std::string issueTitle;
 int32_t introButton = 0;
 
 namespace {

@@ -23,14 +23,10 @@ TuneTable tuneTable = {
 };
 
 void SetTuneTitles() {
-  tuneTable.title[1] = "Harbour Lights";
-  tuneTable.composer[1] = "Orrin Vale";
-  tuneTable.title[2] = "Voltage Run";
-  tuneTable.composer[2] = "Kestrel";
-  tuneTable.title[3] = "Glass Cathedral";
-  tuneTable.composer[3] = "Duskfern";
-  tuneTable.title[4] = "Last Lantern";
-  tuneTable.composer[4] = "Pell Arno";
+  for (int32_t n = 1; n <= kTuneCount; ++n) {
+    tuneTable.title[n] = kTuneTitles[n];
+    tuneTable.composer[n] = kTuneComposers[n];
+  }
 }
 
 void SetTuneByteCounts() {

@@ -7,6 +7,7 @@
 #include "gfx/screen.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
+#include "reader/content.h"
 #include "reader/hotspots.h"
 #include "reader/reader_reset.h"
 #include "reader/reader_state.h"
