@@ -1,16 +1,12 @@
 #include "music/tune_table.h"
 
+// The modules, compiled into the program from assets/tunes/.
+#include "embedded/tuneModule1.h"
+#include "embedded/tuneModule2.h"
+#include "embedded/tuneModule3.h"
+#include "embedded/tuneModule4.h"
 #include "music/xm_player.h"
 
-// The modules, compiled into the program from assets/tunes/.
-extern const unsigned char tuneModule1[];
-extern const int32_t tuneModule1Size;
-extern const unsigned char tuneModule2[];
-extern const int32_t tuneModule2Size;
-extern const unsigned char tuneModule3[];
-extern const int32_t tuneModule3Size;
-extern const unsigned char tuneModule4[];
-extern const int32_t tuneModule4Size;
 
 TuneTable tuneTable = {
     {"", "", "", "", ""},

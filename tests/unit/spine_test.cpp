@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "embedded/introTune.h"
 #include "platform/input_state.h"
 #include "app/startup.h"
 #include "gfx/screen.h"
@@ -14,8 +15,6 @@
 #include "reader/ticker_text.h"
 #include "tests/double/platform_double.h"
 
-extern const unsigned char introTune[];
-extern const int32_t introTuneSize;
 
 namespace {
 
