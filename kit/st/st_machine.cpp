@@ -1,6 +1,7 @@
 #include "kit/st/st_machine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 constexpr uint32_t kAddressMask = 0xFFFFFF;
 constexpr uint32_t kYmBase = 0xFF8800;   // select at +0, data at +2, mirrored every 4 bytes up to $FF88FF
 constexpr uint32_t kMfpBase = 0xFFFA00;  // registers on the odd bytes up to $FFFA2F
+constexpr uint32_t kSteBase = 0xFF8900;  // the STE's DMA sound and Microwire, up to $FF893F
 constexpr int kMfpLevel = 6;
 
 // Where the system's own code and tables live in low memory.
@@ -65,8 +67,10 @@ const char* VectorName(int vector) {
 void StMachine::Release::operator()(uint8_t* p) const { std::free(p); }
 
 StMachine::StMachine(int sampleRate)
-    : memory_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))), ym_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
+    : memory_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))), ym_(sampleRate), ste_(sampleRate), bus_{this},
+      sampleRate_(sampleRate) {
   if (!memory_) throw std::bad_alloc();
+  ste_.attachMemory(memory_.get(), kMemorySize);
   cpu_ = std::make_unique<CpuHolder>(bus_);
 }
 
@@ -74,6 +78,7 @@ StMachine::~StMachine() = default;
 
 void StMachine::setSampleRate(int sampleRate) {
   ym_.setSampleRate(sampleRate);
+  ste_.setSampleRate(sampleRate);
   sampleRate_ = ym_.sampleRate();
 }
 
@@ -97,12 +102,27 @@ int64_t StMachine::now() const {
 
 void StMachine::syncMfp() { mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1); }
 
+int64_t StMachine::nextSteCycle() const {
+  if (!steMachine_ || !started_) return INT64_MAX;
+  int64_t end = ste_.nextFrameEnd();
+  return end == INT64_MAX ? end : static_cast<int64_t>(origin_) + end + 1;
+}
+
 int64_t StMachine::nextMfpCycle() const {
   int64_t timeout = mfp_.nextTimeout();
   if (timeout == Mfp68901::kNever || !started_) return INT64_MAX;
   // The first CPU cycle whose MFP time reaches the timeout.
   int64_t cycles = (timeout / Mfp68901::kClock) * kCpuClock + ((timeout % Mfp68901::kClock) * kCpuClock + Mfp68901::kClock - 1) / Mfp68901::kClock;
   return static_cast<int64_t>(origin_) + cycles;
+}
+
+void StMachine::syncSte() {
+  if (!steMachine_) return;
+  for (int ends = ste_.advanceTo(now()); ends > 0; --ends) {
+    syncMfp();
+    mfp_.event(0);
+  }
+  updateInterrupt();
 }
 
 void StMachine::updateInterrupt() {
@@ -126,6 +146,10 @@ uint8_t StMachine::readIo(uint32_t address) {
     ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
     return (address & 1) ? 0xFF : ym_.readData();
   }
+  if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    syncSte();
+    return ste_.read(address & 0x3F);
+  }
   if ((address & 0xFFFFC0) == kMfpBase) {
     if (!(address & 1)) return 0xFF;
     syncMfp();
@@ -142,6 +166,11 @@ void StMachine::writeIo(uint32_t address, uint8_t value) {
       ym_.writeData(value);
     else
       ym_.select(value);
+    return;
+  }
+  if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    syncSte();
+    ste_.write(address & 0x3F, value);
     return;
   }
   if ((address & 0xFFFFC0) == kMfpBase) {
@@ -179,6 +208,9 @@ void StMachine::Bus::write16(uint32_t address, uint16_t value) {
   if (address < kMemorySize) {
     machine->memory_[address] = static_cast<uint8_t>(value >> 8);
     machine->memory_[address + 1] = static_cast<uint8_t>(value);
+  } else if (machine->steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    machine->syncSte();
+    machine->ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
   } else {
     // The sound chip and the MFP sit on the upper and lower byte of the bus.
     machine->writeIo(address, static_cast<uint8_t>(value >> 8));
@@ -394,6 +426,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   refused_.clear();
   ym_.reset();
   mfp_.reset();
+  ste_.reset();
   mfp_.write(Mfp68901::VR, 0x48);  // as the system leaves it: vectors from $40, software end of interrupt
   cpu_ = std::make_unique<CpuHolder>(bus_);
   auto& cpu = cpu_->cpu;
@@ -428,17 +461,18 @@ bool StMachine::runUntil(uint64_t clock, std::string& error) {
   auto& cpu = cpu_->cpu;
   while (cpu.clock() < clock) {
     if (cpu.stopped() && cpu.interruptLevel() <= ((cpu.sr() >> 8) & 7)) {
-      uint64_t until = std::min<uint64_t>(clock, static_cast<uint64_t>(std::max<int64_t>(nextMfpCycle(), 0)));
+      uint64_t until = std::min<uint64_t>(clock, static_cast<uint64_t>(std::max<int64_t>(std::min(nextMfpCycle(), nextSteCycle()), 0)));
       if (until > cpu.clock()) {
         cpuCyclesIdle_ += until - cpu.clock();
         cpu.idleUntil(until);
       }
     } else {
-      int64_t next = std::min<int64_t>(static_cast<int64_t>(clock), nextMfpCycle());
+      int64_t next = std::min<int64_t>(static_cast<int64_t>(clock), std::min(nextMfpCycle(), nextSteCycle()));
       cpu.execute(std::max<int64_t>(next - static_cast<int64_t>(cpu.clock()), 1));
     }
     if (started_) {
       syncMfp();
+      syncSte();
       updateInterrupt();
     }
     if (exception_ >= 0) {
@@ -505,6 +539,20 @@ bool StMachine::runPass(std::string& error) {
   frameCount_ = static_cast<int>(end - framesDone_);
   if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
   ym_.pull(frames_.data(), frameCount_);
+  if (steMachine_) {
+    // The mixer: the YM as the Microwire setting lets it through, the DMA
+    // sound, then the master and side volumes.
+    syncSte();
+    mix_.assign(2 * static_cast<size_t>(frameCount_), 0.0f);
+    for (int ends = ste_.render(mix_.data(), frameCount_); ends > 0; --ends) mfp_.event(0);
+    updateInterrupt();
+    const float ym = ste_.ymGain(), master = ste_.masterGain();
+    const float gain[2] = {master * ste_.sideGain(0), master * ste_.sideGain(1)};
+    for (int j = 0; j < 2 * frameCount_; ++j) {
+      float v = (frames_[static_cast<size_t>(j)] * ym + mix_[static_cast<size_t>(j)]) * gain[j & 1];
+      frames_[static_cast<size_t>(j)] = static_cast<int16_t>(std::clamp(std::lrint(v), -32768L, 32767L));
+    }
+  }
   framesDone_ = end;
   return true;
 }

@@ -1,6 +1,6 @@
 // The Atari ST that plays ST music: 4 MiB of memory, a 68000 at 8,010,612 Hz,
 // the YM-2149 at $FF8800, the MFP 68901 at $FFFA01 (level 6 interrupts) and,
-// for tracks that ask for an STE, the machine cookie of one.
+// for tracks that ask for an STE, its DMA sound and mixer at $FF8900.
 //
 // A track's data sits at its load address; init is called at load + 0, then
 // play at load + 8 at the start of every pass. Between calls the CPU waits in
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kit/st/mfp68901.h"
+#include "kit/st/ste_sound.h"
 #include "kit/ym/ym2149.h"
 
 namespace kit {
@@ -45,7 +46,7 @@ class StMachine {
     uint32_t loadAddress = 0x10000;
     uint32_t d0 = 1;
     uint32_t rate = 50;  // replay passes a second, 1..1000
-    bool ste = false;    // an STE, as the machine cookie says
+    bool ste = false;    // an STE: DMA sound, and the machine cookie says so
   };
 
   explicit StMachine(int sampleRate = 44100);
@@ -70,6 +71,7 @@ class StMachine {
 
   Ym2149& ym() { return ym_; }
   Mfp68901& mfp() { return mfp_; }
+  SteSound& ste() { return ste_; }
   uint8_t* memory() { return memory_.get(); }
 
   // The bus the 68000 sees; public for the CPU template only.
@@ -90,6 +92,8 @@ class StMachine {
   void writeIo(uint32_t address, uint8_t value);
   void syncMfp();
   int64_t nextMfpCycle() const;
+  int64_t nextSteCycle() const;
+  void syncSte();  // runs the DMA to now, its frame ends counted by timer A
   void updateInterrupt();
   bool runUntil(uint64_t clock, std::string& error);
   bool callPlay();
@@ -103,6 +107,8 @@ class StMachine {
   std::unique_ptr<uint8_t[], Release> memory_;
   Ym2149 ym_;
   Mfp68901 mfp_;
+  SteSound ste_;
+  std::vector<float> mix_;
   Bus bus_;
   std::unique_ptr<CpuHolder> cpu_;
   int sampleRate_;

@@ -1,0 +1,85 @@
+// The STE's DMA sound and the mixer chip behind it (an LMC1992 spoken to
+// through the Microwire interface), as replays use them.
+//
+// $FF8901 control (bit 0 plays, bit 1 loops), $FF8903/05/07 the frame's start,
+// $FF8909/0B/0D the address being played (read only), $FF890F/11/13 the
+// frame's end, $FF8921 the mode (bits 0-1: 6,258, 12,517, 25,033 or 50,066 Hz,
+// that is the CPU clock over 1,280, 640, 320 or 160; bit 7: mono). Samples
+// are signed bytes, left then right in stereo. Start and end are taken when
+// playing starts and again at each loop; the end of every frame is an event
+// on the MFP's timer A input. Microwire: $FF8922 data, $FF8924 mask; the
+// mixer's master volume (0..40: -80..0 dB), left and right volumes (0..20:
+// -40..0 dB) and the YM mix (0: -12 dB, 1: mixed, 2: off) are kept.
+//
+// Time is counted in CPU cycles (8,010,612 Hz) from the track's start.
+// Output: each frame is the mean of the DMA's held sample over the frame's
+// span of time.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+class SteSound {
+ public:
+  static constexpr int64_t kCpuClock = 8010612;
+
+  explicit SteSound(int sampleRate = 44100);
+  void reset();
+  void setSampleRate(int sampleRate);
+  void attachMemory(const uint8_t* memory, uint32_t size) {
+    memory_ = memory;
+    memorySize_ = size;
+  }
+
+  // Register access by offset from $FF8900, at `cycle` (the DMA has been run
+  // to it first with advanceTo).
+  uint8_t read(uint32_t offset) const;
+  void write(uint32_t offset, uint8_t value);
+  uint16_t readWord(uint32_t offset) const;
+  void writeWord(uint32_t offset, uint16_t value);
+
+  // Runs the DMA up to `cycle`; returns how many frames ended on the way.
+  int advanceTo(int64_t cycle);
+  // The cycle the playing frame ends at, or INT64_MAX when nothing plays.
+  int64_t nextFrameEnd() const;
+
+  // Adds `frames` stereo frames of DMA sound into `mix` (float, left first),
+  // running the DMA to their end; returns how many DMA frames ended on the way.
+  int render(float* mix, int frames);
+
+  // The mixer's gains as linear factors.
+  float masterGain() const;
+  float sideGain(int side) const;
+  float ymGain() const;
+
+  bool playing() const { return control_ & 1; }
+  uint32_t address() const { return counter_; }
+
+ private:
+  int64_t samplePeriod() const { return int64_t{160} << (3 - (mode_ & 3)); }
+  void startFrame();
+  void fetch();
+  void addLevel(int64_t from, int64_t to);
+
+  int sampleRate_ = 44100;
+  const uint8_t* memory_ = nullptr;
+  uint32_t memorySize_ = 0;
+  uint8_t control_ = 0;
+  uint8_t mode_ = 0;
+  uint32_t start_ = 0, end_ = 0;            // as written
+  uint32_t frameStart_ = 0, frameEnd_ = 0;  // as taken for the playing frame
+  uint32_t counter_ = 0;
+  int64_t now_ = 0;           // the DMA's time
+  int64_t nextSample_ = 0;    // when the next sample is fetched
+  float level_[2] = {0, 0};   // the sample on the output, per side
+  // Microwire and mixer.
+  uint16_t microwireData_ = 0;
+  uint16_t microwireMask_ = 0;
+  int master_ = 40, left_ = 20, right_ = 20, ymMix_ = 1;
+  // Output: the area of the held levels over the frame being built.
+  int64_t framesDone_ = 0;     // frames rendered
+  std::vector<float> pending_;  // areas (level x cycles) per frame, from framesDone_
+};
+
+}  // namespace kit
