@@ -28,7 +28,10 @@ struct RefillThread {
   std::thread thread;
 };
 
-RefillThread refillThread;
+// Never destroyed: when the process ends through exit (Xlib does that when the display
+// goes away) the thread may still run, and a std::thread destroyed while it runs ends
+// the process with an abort.
+RefillThread& refillThread = *new RefillThread;
 
 void RefillLoop() {
   std::unique_lock<std::mutex> hold(refillThread.lock);

@@ -1,6 +1,7 @@
 # Shared helpers for the end-to-end tests: the real binary in a real X window under
-# Xvfb (800 x 600 x 24, so the picture is shown 1:1), driven by xdotool and checked
-# from screenshots. Source it; call e2e_start_display first.
+# Xvfb (800 x 600 x 24 unless a test asks for another screen, so the picture is shown
+# 1:1), driven by xdotool and checked from screenshots. Source it; call
+# e2e_start_display first.
 set -u
 
 E2E_BIN=${1:?usage: test_x.sh VELDRUNE_BINARY BUILD_DIR}
@@ -29,13 +30,15 @@ e2e_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# e2e_start_display [WIDTHxHEIGHT]: starts Xvfb (no window manager) on a free display
+# number and exports DISPLAY.
 e2e_start_display() {
   e2e_need Xvfb xdotool xwd convert
+  local size=${1:-800x600}
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     export DISPLAY=":$n"
     local i
@@ -68,6 +71,15 @@ e2e_start_app() {
   done
   E2E_APP_PID=$(cat "$E2E_TMP/app.pid")
   e2e_wait_window
+}
+
+# Ends the program (if it still runs) and then the display.
+e2e_stop_display() {
+  [ -n "$E2E_APP_PID" ] && kill -9 "$E2E_APP_PID" 2>/dev/null
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  E2E_APP_PID=""
+  E2E_XVFB_PID=""
 }
 
 e2e_wait_window() {
