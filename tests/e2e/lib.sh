@@ -123,10 +123,32 @@ e2e_click() {  # e2e_click X Y
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
 }
 
-# A key held for a third of a second, as a hand presses it (a tap shorter than a frame
+# e2e_key KEYNAME CHECK...: holds the key down until the command CHECK succeeds (it
+# looks for the key's effect; polled every tenth of a second), then lets it go. A frame
+# that takes long on a busy machine still sees the key down (a tap shorter than a frame
 # reads as "pressed since" without "down now", which the program ignores on purpose).
-e2e_key() {  # e2e_key KEYNAME
-  xdotool keydown "$1" sleep 0.3 keyup "$1"
+# Gives up after 10 s with the key released and status 1.
+e2e_key() {
+  local key=$1
+  shift
+  xdotool keydown "$key"
+  local i
+  for i in $(seq 1 100); do
+    if "$@"; then
+      xdotool keyup "$key"
+      return 0
+    fi
+    sleep 0.1
+  done
+  xdotool keyup "$key"
+  return 1
+}
+
+# Checks for e2e_key: the program has ended; the reader is up (its frame's left edge
+# shows the background picture, where the intro is black and blue).
+e2e_ended() { [ -s "$E2E_TMP/app.status" ]; }
+e2e_in_reader() {
+  [ "$(e2e_region_diff "$(e2e_shot in_reader)" "$(e2e_background_png)" 22 390 0 170)" = "0" ]
 }
 
 # e2e_region_diff PNG_A PNG_B W H X Y: how many pixels differ in that rectangle.
