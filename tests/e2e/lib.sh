@@ -31,7 +31,7 @@ e2e_fail() {
 }
 
 # e2e_start_display [WIDTHxHEIGHT]: starts Xvfb (no window manager) on a free display
-# number and exports DISPLAY.
+# number and exports DISPLAY. The screen is 800 x 600 unless a size is given.
 e2e_start_display() {
   e2e_need Xvfb xdotool xwd convert
   local size=${1:-800x600}
@@ -52,14 +52,15 @@ e2e_start_display() {
   e2e_fail "could not start Xvfb"
 }
 
-# Starts the program in the background with sound captured by SDL's disk driver.
+# Starts the program in the background with sound captured by SDL's disk driver;
+# arguments go to the program (e2e_start_app --window).
 # A small wrapper waits for it and writes its exit status to a file, so the status can
 # be read from anywhere (a command substitution cannot wait for this shell's children).
 e2e_start_app() {
   rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
   (
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
-      "$E2E_BIN" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
+      "$E2E_BIN" "$@" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
     echo $! >"$E2E_TMP/app.pid"
     wait $!
     echo $? >"$E2E_TMP/app.status"
@@ -145,10 +146,18 @@ e2e_key() {
 }
 
 # Checks for e2e_key: the program has ended; the reader is up (its frame's left edge
-# shows the background picture, where the intro is black and blue).
+# shows the background picture, where the intro is black and blue). The picture is
+# looked for 1:1 in the middle of the program's window, wherever that is.
 e2e_ended() { [ -s "$E2E_TMP/app.status" ]; }
 e2e_in_reader() {
-  [ "$(e2e_region_diff "$(e2e_shot in_reader)" "$(e2e_background_png)" 22 390 0 170)" = "0" ]
+  local id x y w h
+  id=$(xdotool search --name '^THE VELDRUNE$' | head -1)
+  [ -n "$id" ] || return 1
+  read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  convert "$(e2e_shot in_reader)" -crop "800x600+$((x + (w - 800) / 2))+$((y + (h - 600) / 2))" +repage \
+    "$E2E_TMP/in_reader_picture.png"
+  [ "$(e2e_region_diff "$E2E_TMP/in_reader_picture.png" "$(e2e_background_png)" 22 390 0 170)" = "0" ]
 }
 
 # e2e_region_diff PNG_A PNG_B W H X Y: how many pixels differ in that rectangle.
