@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +20,24 @@ namespace {
 
 constexpr const char* kConfigName = "config.txt";
 constexpr int64_t kMaxTotalTime = 0x7FFFFFFF;
+
+// The file's data on the disk before it is renamed into place.
+bool SyncFile(FILE* file) {
+#ifdef _WIN32
+  return _commit(_fileno(file)) == 0;
+#else
+  return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Puts a file in the place of another at once; Windows' rename refuses to replace.
+bool RenameOver(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
 
 std::string Trim(const std::string& s) {
   size_t first = s.find_first_not_of(" \t\r\n");
@@ -88,6 +111,10 @@ std::string UserDirectory(const char* explicitPath) {
   if (explicitPath) return explicitPath;
   if (const char* home = std::getenv("SC68_HOME"); home && *home) return home;
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.sc68";
+#ifdef _WIN32
+  // Windows keeps programs' settings in the user's roaming application data.
+  if (const char* appData = std::getenv("APPDATA"); appData && *appData) return std::string(appData) + "\\sc68";
+#endif
   return "";
 }
 
@@ -120,9 +147,9 @@ bool SaveConfig(const std::string& userDir, const Config& config) {
   if (!out) return false;
   bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   written = (std::fflush(out) == 0) && written;
-  written = (fsync(fileno(out)) == 0) && written;
+  written = SyncFile(out) && written;
   written = (std::fclose(out) == 0) && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!written || !RenameOver(temporary, path)) {
     std::remove(temporary.c_str());
     return false;
   }

@@ -1,7 +1,8 @@
 // The kit's configuration file "config.txt": lines of `key = value` with
 // C-style integers (decimal, 0x hex, 0 octal). Unknown keys and malformed
 // lines are ignored, values are clamped to their ranges. It is read from the
-// user directory (SC68_HOME, else HOME + "/.sc68"), failing that from the
+// user directory (SC68_HOME, else HOME + "/.sc68", else on Windows
+// %APPDATA%\sc68), failing that from the
 // shared one (SC68_DATA), and written back into the user directory, whole or
 // not at all: a temporary file is renamed over the old one.
 #pragma once

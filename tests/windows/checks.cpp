@@ -1,0 +1,50 @@
+// veldrune_windows_checks: what the Windows edition sets up for itself, looked at
+// from inside a Windows process built like the program (a windows program with the
+// same process settings, linked against the same libraries).
+//   veldrune_windows_checks song      starts the program's own way with a tune that
+//                                     does not load: "Error loading song..." on
+//                                     standard output, status 1
+//   veldrune_windows_checks process   prints "dpi N" (the process's DPI awareness:
+//                                     2 is per monitor) and "config DIR" (the kit's
+//                                     user directory) and "save N N" (whether the
+//                                     kit wrote its settings, then wrote them over)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/startup.h"
+#include "kit/config/config.h"
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "song") == 0) {
+    static const unsigned char kNotATune[64] = {'n', 'o', 't', ' ', 'a', ' ', 't', 'u', 'n', 'e'};
+    return StartupWithTune(kNotATune, sizeof kNotATune) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "process") == 0) {
+    using GetContext = HANDLE(WINAPI*)();
+    using GetAwareness = int(WINAPI*)(HANDLE);
+    HMODULE user32 = LoadLibraryW(L"user32.dll");
+    auto getContext = reinterpret_cast<GetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    auto getAwareness = reinterpret_cast<GetAwareness>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    const int awareness = (getContext && getAwareness) ? getAwareness(getContext()) : -1;
+    wchar_t temporary[MAX_PATH];
+    char folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    WideCharToMultiByte(CP_UTF8, 0, temporary, -1, folder, MAX_PATH, nullptr, nullptr);
+    kit::Config config;
+    const bool first = kit::SaveConfig(folder, config);
+    config.sampling_rate = 48000;
+    const bool second = kit::SaveConfig(folder, config);
+    kit::Config readBack;
+    kit::LoadConfig(folder, "", readBack);
+    std::printf("dpi %d\nconfig %s\nsave %d %d\n", awareness, kit::UserDirectory(nullptr).c_str(), first,
+                second && readBack.sampling_rate == 48000);
+    std::fflush(stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: veldrune_windows_checks song|process\n");
+  return 2;
+}
