@@ -7,8 +7,8 @@
 #include <unistd.h>
 #endif
 
-#include "music/audio_mixer.h"
-#include "music/audio_output.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
 
 namespace {
 
