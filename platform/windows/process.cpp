@@ -62,3 +62,14 @@ struct WindowsProcess {
 const WindowsProcess windowsProcess;
 
 }  // namespace
+
+// The program ends with _exit (std::_Exit) while other threads still run: SDL's, the
+// graphics driver's. The C runtime's _exit calls ExitProcess, which stops those threads
+// wherever they are and then runs every DLL's detach code, which can wait for ever on a
+// lock a stopped thread held. An immediate end is what _exit means, so the link sends
+// its calls here (-Wl,--wrap=_exit) and the process is terminated as it stands, with
+// the status it asked for.
+extern "C" [[noreturn]] void __wrap__exit(int status) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  ExitProcess(static_cast<UINT>(status));
+}

@@ -52,18 +52,18 @@ grep -q $'Alt+Enter.*\r$' "$E2E_TMP/unzipped/$folder/README.txt" ||
 x86_64-w64-mingw32-objdump -p "$EXE" >"$E2E_TMP/headers.txt" || e2e_fail "objdump cannot read $EXE"
 grep -q "^Subsystem.*(Windows GUI)" "$E2E_TMP/headers.txt" || e2e_fail "veldrune.exe is not a windows program (it would open a console)"
 # Windows' own DLLs, as named in import tables (any letter case).
-system_dlls=" kernel32.dll user32.dll gdi32.dll winmm.dll imm32.dll ole32.dll oleaut32.dll version.dll
-  advapi32.dll setupapi.dll shell32.dll msvcrt.dll "
+system_dlls=" kernel32.dll user32.dll gdi32.dll winmm.dll imm32.dll ole32.dll oleaut32.dll version.dll "
+system_dlls+="advapi32.dll setupapi.dll shell32.dll msvcrt.dll "
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$E2E_TMP/headers.txt" | tr 'A-Z' 'a-z' | sort -u)
 [ -n "$imports" ] || e2e_fail "no import table found in $EXE"
 for dll in $imports; do
   [[ "$system_dlls" == *" $dll "* ]] || e2e_fail "veldrune.exe imports $dll, which is not one of Windows' own DLLs"
 done
 echo "imports: $(echo $imports)"
-# The resource: an icon group and the version information.
-for type in "Type: ICON" "Type: GROUP_ICON" "Type: VERSION"; do
-  grep -q "$type" "$E2E_TMP/headers.txt" || e2e_fail "the executable's resource has no $type"
-done
+# The resource: icons (type 3), their group (14) and the version information (16).
+types=$(sed -n '/The .rsrc Resource Directory section/,$p' "$E2E_TMP/headers.txt" |
+  sed -nE 's/^[0-9a-f]+   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' ')
+[ "$types" = "3 e 10 " ] || e2e_fail "the executable's resource holds the types [$types], not icons, an icon group and a version"
 strings -el "$EXE" | grep -qx "THE VELDRUNE" || e2e_fail "the version information does not name the product"
 version=$(sed -n 's/^project(veldrune VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
 strings -el "$EXE" | grep -qx "$version" || e2e_fail "the version information does not carry version $version"
@@ -91,13 +91,15 @@ wineserver -w
 echo "Wine prefix made in $((SECONDS - start)) s"
 
 # The process settings and the kit's settings folder.
-out=$(env -u HOME -u SC68_HOME APPDATA='C:\users\reader\AppData\Roaming' wine "$CHECKS" process 2>"$E2E_TMP/checks.err" | tr -d '\r')
+# (Wine sets APPDATA to the prefix's C:\users\NAME\AppData\Roaming.)
+out=$(env -u HOME -u SC68_HOME wine "$CHECKS" process 2>"$E2E_TMP/checks.err" | tr -d '\r')
 [ "$(echo "$out" | sed -n 's/^dpi //p')" = "2" ] || e2e_fail "the process is not per-monitor DPI aware: $out"
-[ "$(echo "$out" | sed -n 's/^config //p')" = 'C:\users\reader\AppData\Roaming\sc68' ] ||
+[[ "$(echo "$out" | sed -n 's/^config //p')" =~ ^C:\\users\\[^\\]+\\AppData\\Roaming\\sc68$ ]] ||
   e2e_fail "without HOME the kit's folder is not under APPDATA: $out"
 [ "$(echo "$out" | sed -n 's/^save //p')" = "1 1" ] || e2e_fail "the kit cannot write its settings over older ones: $out"
-out=$(env -u SC68_HOME HOME=/home/reader wine "$CHECKS" process 2>>"$E2E_TMP/checks.err" | tr -d '\r')
-[ "$(echo "$out" | sed -n 's/^config //p')" = "/home/reader/.sc68" ] || e2e_fail "with HOME the kit's folder is not HOME/.sc68: $out"
+# (Wine passes no HOME through: the Command Prompt sets it.)
+out=$(env -u SC68_HOME wine cmd /c "set HOME=C:\reader&& $(winepath -w "$CHECKS") process" 2>>"$E2E_TMP/checks.err" | tr -d '\r')
+[ "$(echo "$out" | sed -n 's/^config //p')" = 'C:\reader/.sc68' ] || e2e_fail "with HOME the kit's folder is not HOME/.sc68: $out"
 
 # A tune that does not load: the message reaches standard output from a windows program.
 out=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/checks.raw" wine "$CHECKS" song 2>>"$E2E_TMP/checks.err" </dev/null)
@@ -105,28 +107,35 @@ status=$?
 [ "$status" = "1" ] || e2e_fail "the failed start ended with status $status, not 1"
 [ "$(echo "$out" | tr -d '\r')" = "Error loading song..." ] || e2e_fail "standard output of the failed start was [$out]"
 
-# The intro: the time from start to its first frame (the bars on screen, polled by
-# screenshots, so to within one screenshot's time); the bars at their rows and colours.
-rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
-start_ms=$(date +%s%3N)
-(
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
+# Starts the executable under Wine in the background (the status lands in app.status)
+# and waits for the intro's bars; FIRST_MS is the time from the start to the first
+# intro frame (polled by screenshots, so to within one screenshot's time).
+start_and_wait_for_intro() {
+  rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
+  local start_ms i
+  start_ms=$(date +%s%3N)
+  (
     wine "$EXE" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
-  echo $! >"$E2E_TMP/app.pid"
-  wait $!
-  echo $? >"$E2E_TMP/app.status"
-) &
-first=""
-for i in $(seq 1 600); do
-  if xwd -root -silent 2>/dev/null | convert xwd:- -crop 1x1+0+94 +repage -depth 8 txt:- 2>/dev/null | grep -q '#0000AA'; then
-    first=$(($(date +%s%3N) - start_ms))
-    break
-  fi
-  [ -s "$E2E_TMP/app.status" ] && e2e_fail "the program ended before its intro showed (status $(cat "$E2E_TMP/app.status"))"
-done
-E2E_APP_PID=$(cat "$E2E_TMP/app.pid")
-[ -n "$first" ] || e2e_fail "no intro frame appeared"
-echo "first intro frame $first ms after the start"
+    echo $! >"$E2E_TMP/app.pid"
+    wait $!
+    echo $? >"$E2E_TMP/app.status"
+  ) >/dev/null 2>&1 &
+  for i in $(seq 1 600); do
+    if xwd -root -silent 2>/dev/null | convert xwd:- -crop 1x1+0+94 +repage -depth 8 txt:- 2>/dev/null |
+      grep -q '#0000AA'; then
+      E2E_APP_PID=$(cat "$E2E_TMP/app.pid")
+      FIRST_MS=$(($(date +%s%3N) - start_ms))
+      return 0
+    fi
+    [ -s "$E2E_TMP/app.status" ] && e2e_fail "the program ended before its intro showed (status $(cat "$E2E_TMP/app.status"))"
+    [ $(($(date +%s%3N) - start_ms)) -gt 60000 ] && break
+  done
+  e2e_fail "no intro frame within a minute"
+}
+
+# The intro: its bars at their rows and colours, the scroller's text in them.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" start_and_wait_for_intro
+echo "first intro frame $FIRST_MS ms after the start"
 sleep 2
 one=$(e2e_shot intro)
 for row in 83 105 485 507; do
@@ -161,24 +170,13 @@ e2e_key Escape
 [ "$(e2e_wait_exit 10)" = "0" ] || e2e_fail "ESC did not end the program with status 0"
 [ -s "$E2E_TMP/audio.raw" ] || e2e_fail "no sound reached SDL's disk driver"
 
-# No audio device: Wine has no sound driver, SDL picks its own; silent, status 0.
-unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
-rm -f "$E2E_TMP/app.status"
-(
-  wine "$EXE" >"$E2E_TMP/silent.out" 2>"$E2E_TMP/silent.err" </dev/null &
-  echo $! >"$E2E_TMP/app.pid"
-  wait $!
-  echo $? >"$E2E_TMP/app.status"
-) &
-sleep 0.5
-E2E_APP_PID=$(cat "$E2E_TMP/app.pid")
-e2e_wait_window
-sleep 2
-quiet=$(e2e_shot quiet)
-[ "$(e2e_pixel "$quiet" 0 94)" = "0 0 170" ] || e2e_fail "without a sound device the intro does not show"
+# No audio device: Wine's sound drivers are off and SDL looks for a device of its own
+# choosing; the intro runs silently, ESC twice ends with status 0 and nothing printed.
+start_and_wait_for_intro
+sleep 1
 e2e_key Escape
 sleep 1.5
 e2e_key Escape
 [ "$(e2e_wait_exit 10)" = "0" ] || e2e_fail "without a sound device the program did not end with status 0"
-[ ! -s "$E2E_TMP/silent.out" ] || e2e_fail "without a sound device the program printed: $(cat "$E2E_TMP/silent.out")"
+[ ! -s "$E2E_TMP/stdout.txt" ] || e2e_fail "without a sound device the program printed: $(cat "$E2E_TMP/stdout.txt")"
 echo "PASS"
