@@ -136,8 +136,13 @@ start_and_wait_for_intro() {
 # The intro: its bars at their rows and colours, the scroller's text in them.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" start_and_wait_for_intro
 echo "first intro frame $FIRST_MS ms after the start"
-sleep 2
-one=$(e2e_shot intro)
+# The scroller's text enters from the right: look once it fills the upper bar.
+for i in $(seq 1 40); do
+  one=$(e2e_shot intro)
+  upper=$(e2e_count_colour "$one" 800 16 0 88 255 255 255)
+  [ "$upper" -gt 200 ] && break
+  sleep 0.25
+done
 for row in 83 105 485 507; do
   [ "$(e2e_pixel "$one" 0 $row)" = "0 0 102" ] || e2e_fail "row $row is not the bars' edge colour"
 done
@@ -145,8 +150,9 @@ for row in 84 94 104 486 496 506; do
   [ "$(e2e_pixel "$one" 0 $row)" = "0 0 170" ] || e2e_fail "row $row is not the bar colour"
 done
 [ "$(e2e_pixel "$one" 0 300)" = "0 0 0" ] || e2e_fail "the ground between the bars is not black"
-upper=$(e2e_count_colour "$one" 800 16 0 88 255 255 255)
 [ "$upper" -gt 200 ] || e2e_fail "only $upper white pixels of scroller text in the upper bar"
+lower=$(e2e_count_colour "$one" 800 16 0 490 255 255 255)
+[ "$lower" -gt 200 ] || e2e_fail "only $lower white pixels of scroller text in the lower bar"
 
 # A click leaves the intro; the text window is the native render of section 1.
 e2e_click 400 590
