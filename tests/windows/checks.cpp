@@ -4,6 +4,11 @@
 //   veldrune_windows_checks song      starts the program's own way with a tune that
 //                                     does not load: "Error loading song..." on
 //                                     standard output, status 1
+//   veldrune_windows_checks console   as a Command Prompt starts a windows program:
+//                                     makes a console of its own, starts "song" in
+//                                     a process of its own with no handles passed,
+//                                     then prints the console's text and the
+//                                     child's status ("status N")
 //   veldrune_windows_checks process   prints "dpi N" (the process's DPI awareness:
 //                                     2 is per monitor) and "config DIR" (the kit's
 //                                     user directory) and "save N N" (whether the
@@ -12,11 +17,49 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/startup.h"
 #include "kit/config/config.h"
 
+namespace {
+
+int StartSongFromConsole() {
+  if (!AllocConsole()) return 3;
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" song";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    return 4;
+  }
+  WaitForSingleObject(child.hProcess, 60000);
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+
+  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info)) return 5;
+  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+    std::string line(info.dwSize.X, ' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(screen, line.data(), info.dwSize.X, COORD{0, row}, &read);
+    line.resize(read);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) std::printf("%s\n", line.c_str());
+  }
+  std::printf("status %lu\n", static_cast<unsigned long>(status));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "console") == 0) return StartSongFromConsole();
   if (argc == 2 && std::strcmp(argv[1], "song") == 0) {
     static const unsigned char kNotATune[64] = {'n', 'o', 't', ' ', 'a', ' ', 't', 'u', 'n', 'e'};
     return StartupWithTune(kNotATune, sizeof kNotATune) == 0 ? 0 : 1;
@@ -45,6 +88,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  std::fprintf(stderr, "usage: veldrune_windows_checks song|process\n");
+  std::fprintf(stderr, "usage: veldrune_windows_checks song|console|process\n");
   return 2;
 }

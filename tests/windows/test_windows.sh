@@ -11,8 +11,9 @@
 #   - ESC ends with status 0;
 #   - with no audio device (Wine's sound drivers switched off) it runs silently and
 #     ends with status 0;
-#   - "Error loading song..." reaches standard output; the process is per-monitor DPI
-#     aware; the kit's settings live in %APPDATA%\sc68 when HOME is not set.
+#   - "Error loading song..." reaches standard output, redirected or a console; the
+#     process is per-monitor DPI aware; the kit's settings live in %APPDATA%\sc68
+#     when HOME is not set, and it writes them over older ones.
 # It prints the time from start to the first intro frame.
 #
 #   test_windows.sh WINDOWS_BUILD NATIVE_BUILD
@@ -106,6 +107,11 @@ out=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/checks.raw" wine "$CHECKS
 status=$?
 [ "$status" = "1" ] || e2e_fail "the failed start ended with status $status, not 1"
 [ "$(echo "$out" | tr -d '\r')" = "Error loading song..." ] || e2e_fail "standard output of the failed start was [$out]"
+# Started as a Command Prompt starts it (a console, no handles passed), the message
+# shows in that console.
+out=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/checks.raw" wine "$CHECKS" console 2>>"$E2E_TMP/checks.err" </dev/null | tr -d '\r')
+echo "$out" | grep -qx "Error loading song..." || e2e_fail "the failed start's message did not reach the console: [$out]"
+echo "$out" | grep -qx "status 1" || e2e_fail "the failed start from a console did not end with status 1: [$out]"
 
 # Starts the executable under Wine in the background (the status lands in app.status)
 # and waits for the intro's bars; FIRST_MS is the time from the start to the first
