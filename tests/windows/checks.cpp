@@ -77,10 +77,12 @@ int main(int argc, char** argv) {
     char folder[MAX_PATH];
     GetTempPathW(MAX_PATH, temporary);
     WideCharToMultiByte(CP_UTF8, 0, temporary, -1, folder, MAX_PATH, nullptr, nullptr);
+    DeleteFileA((std::string(folder) + "config.txt").c_str());
+    const kit::Config asRead;
     kit::Config config;
-    const bool first = kit::SaveConfig(folder, config);
+    const bool first = kit::SaveConfig(folder, config, asRead);
     config.sampling_rate = 48000;
-    const bool second = kit::SaveConfig(folder, config);
+    const bool second = kit::SaveConfig(folder, config, asRead);
     kit::Config readBack;
     kit::LoadConfig(folder, "", readBack);
     std::printf("dpi %d\nconfig %s\nsave %d %d\n", awareness, kit::UserDirectory(nullptr).c_str(), first,
