@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kRainbowDrift = 14;
 }  // namespace
 
-bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == 0x8001; }
+bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == (kKeyDownBit | kKeyPressedBit); }
 
 bool IntroFrame() {
   // The frame in which the button is first seen down is still drawn and shown.
