@@ -160,23 +160,34 @@ done
 lower=$(e2e_count_colour "$one" 800 16 0 490 255 255 255)
 [ "$lower" -gt 200 ] || e2e_fail "only $lower white pixels of scroller text in the lower bar"
 
-# A click leaves the intro; the text window is the native render of section 1.
+# Waits (frames run slower under Wine on a busy machine) until the text window shows
+# exactly the native in-process render of SECTION at its first line; fails with the
+# last count of differing pixels after TIMEOUT seconds.
+wait_for_text_window() {  # wait_for_text_window SECTION TIMEOUT
+  local want shot diff="" i
+  want=$(e2e_render "render$1" "$1" 1 1)
+  for i in $(seq 1 $(($2 * 2))); do
+    shot=$(e2e_shot "section$1")
+    diff=$(e2e_region_diff "$shot" "$want" $E2E_TEXT_WINDOW)
+    [ "$diff" = "0" ] && return 0
+    sleep 0.5
+  done
+  e2e_fail "the text window differs from the native render of section $1 in $diff pixels"
+}
+
+# A click leaves the intro for the reader on its background; the text window is the
+# native render of section 1.
 e2e_click 400 590
-sleep 2.5
-shot=$(e2e_shot section1)
+sleep 1.5
+shot=$(e2e_shot reader)
 bg=$(e2e_background_png)
 [ "$(e2e_region_diff "$shot" "$bg" 22 390 0 170)" = "0" ] || e2e_fail "a click did not enter the reader"
-want=$(e2e_render section1 1 1 1)
-diff=$(e2e_region_diff "$shot" "$want" $E2E_TEXT_WINDOW)
-[ "$diff" = "0" ] || e2e_fail "the text window differs from the native render of section 1 in $diff pixels"
+wait_for_text_window 1 15
 
 # A section button: the text window shows section 2, as the native build renders it.
 xdotool mousemove 156 85 sleep 0.05 mousedown 1 sleep 0.05 mouseup 1 mousemove 400 590
-sleep 3
-shot=$(e2e_shot section2)
-want=$(e2e_render section2 2 1 1)
-diff=$(e2e_region_diff "$shot" "$want" $E2E_TEXT_WINDOW)
-[ "$diff" = "0" ] || e2e_fail "after the section button the text window differs from section 2 in $diff pixels"
+sleep 1
+wait_for_text_window 2 15
 
 e2e_key Escape
 [ "$(e2e_wait_exit 10)" = "0" ] || e2e_fail "ESC did not end the program with status 0"
