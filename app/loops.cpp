@@ -20,7 +20,7 @@ bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == (kKeyDownBit | kKe
 
 bool IntroFrame() {
   // The frame in which the button is first seen down is still drawn and shown.
-  if (EscapePressed() || introButton != 0) return false;
+  if (EscapePressed() || introButton != 0 || CloseRequested() != 0) return false;
   introButton = LeftButton();
   StepStars();
   ProjectWireObject();
@@ -36,6 +36,8 @@ void IntroLoop() {
   }
 }
 
+void LeaveIntro() { StopSc68Replay(); }
+
 void SwitchToReader() {
   StopSc68Replay();
   SleepMs(50);
@@ -43,7 +45,7 @@ void SwitchToReader() {
 }
 
 bool ReaderFrame() {
-  if (EscapePressed() || exitRequested != 0) return false;
+  if (EscapePressed() || exitRequested != 0 || CloseRequested() != 0) return false;
   rainbowPhase += kRainbowDrift;
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);

@@ -29,18 +29,25 @@ e2e_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a free display number and exports DISPLAY. The screen is 800 x 600
+# unless a size is given (e2e_start_display 1024x768).
 e2e_start_display() {
   e2e_need Xvfb xdotool xwd convert
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  local size=${1:-800x600}
+  # Xvfb picks a free display number itself and writes it to the file: other test runs
+  # on the same machine may start servers at the same moment, and a number chosen by
+  # looking for lock files could be taken by one of them between the look and the start.
+  local tries
+  for tries in 1 2 3; do
+    rm -f "$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
-    export DISPLAY=":$n"
     local i
-    for i in $(seq 1 50); do
-      xdotool getmouselocation >/dev/null 2>&1 && return 0
+    for i in $(seq 1 100); do
+      if [ -s "$E2E_TMP/display" ]; then
+        export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+        xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$E2E_XVFB_PID" 2>/dev/null && return 0
+      fi
       kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
@@ -49,14 +56,15 @@ e2e_start_display() {
   e2e_fail "could not start Xvfb"
 }
 
-# Starts the program in the background with sound captured by SDL's disk driver.
+# Starts the program in the background with sound captured by SDL's disk driver;
+# arguments go to the program (e2e_start_app --window).
 # A small wrapper waits for it and writes its exit status to a file, so the status can
 # be read from anywhere (a command substitution cannot wait for this shell's children).
 e2e_start_app() {
   rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
   (
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
-      "$E2E_BIN" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
+      "$E2E_BIN" "$@" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
     echo $! >"$E2E_TMP/app.pid"
     wait $!
     echo $? >"$E2E_TMP/app.status"
