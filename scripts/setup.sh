@@ -10,13 +10,9 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   binutils-m68k-linux-gnu openmpt123 sox
   clang libclang-rt-14-dev
-<<<<<<< HEAD
-  desktop-file-utils
+  desktop-file-utils appstream lintian man-db x11-utils libx11-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev wine wine64 dpkg-dev
-=======
-  desktop-file-utils appstream lintian man-db x11-utils libx11-dev
->>>>>>> main
 )
 
 sudo=""
