@@ -202,4 +202,7 @@ sleep 1.5
 e2e_key Escape
 [ "$(e2e_wait_exit 10)" = "0" ] || e2e_fail "without a sound device the program did not end with status 0"
 [ ! -s "$E2E_TMP/stdout.txt" ] || e2e_fail "without a sound device the program printed: $(cat "$E2E_TMP/stdout.txt")"
+# The prefix (some 700 MB) stays only when a check failed, for a look inside.
+wineserver -k 2>/dev/null
+rm -rf "$WINEPREFIX"
 echo "PASS"
