@@ -30,7 +30,7 @@ struct RefillThread {
 
 RefillThread refillThread;
 
-void RefillLoop() {
+[[maybe_unused]] void RefillLoop() {
   std::unique_lock<std::mutex> hold(refillThread.lock);
   for (;;) {
     refillThread.wake.wait(hold, [] { return refillThread.quit || !refillThread.pending.empty(); });
@@ -128,11 +128,20 @@ void DisarmBuffer(WaveHeader* header) {
 
 void OnWaveDone(WaveOutput*, int32_t message, uintptr_t, WaveHeader* header, uintptr_t) {
   if (message != kWaveMessageDone || !header) return;
+#ifdef VELDRUNE_THREADLESS
+  // A build without threads refills right here, on the thread that pulls the output,
+  // between two of its blocks: the other buffer is still queued, so nothing is lost.
+  const RefillHook* hook = static_cast<const RefillHook*>(header->user);
+  if (!hook->refill || refillThread.stopping) return;
+  hook->refill(sc68Replay.output, header, hook->user);
+  ++refillThread.refills;
+#else
   std::lock_guard<std::mutex> hold(refillThread.lock);
   const RefillHook* hook = static_cast<const RefillHook*>(header->user);
   if (!hook->refill || refillThread.stopping) return;
   refillThread.pending.push_back(header);
   refillThread.wake.notify_one();
+#endif
 }
 
 void RefillBufferA(WaveOutput* output, WaveHeader* header, int32_t user) {
@@ -176,7 +185,9 @@ int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile) {
     refillThread.quit = false;
     refillThread.refills = 0;
   }
+#ifndef VELDRUNE_THREADLESS
   if (sc68Replay.output) refillThread.thread = std::thread(RefillLoop);
+#endif
 
   api68_process(sc68Replay.kit, sc68Replay.bufferA.samples, kWaveBufferFrames);
   api68_process(sc68Replay.kit, sc68Replay.bufferB.samples, kWaveBufferFrames);
