@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "app/startup.h"
 #include "gfx/background.h"
 #include "gfx/screen.h"
