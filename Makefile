@@ -1,33 +1,45 @@
 # make run   - install what is missing, build, start the magazine
 # make test  - install what is missing, build, run every test (plus a sanitized unit-test build
-#              and a short fuzzing run of the music kit)
+#              the web edition in Chromium and a short fuzzing run of the music kit)
+# make web   - the web edition, a static folder: $(WEB_BUILD)/site (index.html, .js, .wasm)
+# make serve-web - builds it and serves it on http://localhost:8022/ to try
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
 
-.PHONY: run test setup build build-asan soak clean
+.PHONY: run test setup build build-asan web serve-web soak clean
 
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Built with Debian's Emscripten; libxmp and zlib come from Debian's source packages, built
+# once into a cache outside the tree (scripts/web-deps.sh). The native build runs the
+# generators, and its tests load the folder in Chromium.
+web: build
+	@bash scripts/web-build.sh $(BUILD) $(WEB_BUILD) >/dev/null
+
+serve-web: web
+	node tests/web/serve.mjs $(WEB_BUILD)/site 8022
+
 run: build
 	./$(BUILD)/veldrune
 
-test: build build-asan
+test: build build-asan web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	bash kit/fuzz/run.sh 10
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
 # make soak  - the long run of the scripted reader against the real binary (five minutes;
 #              SOAK_SECONDS=N to change); tests/e2e/soak.sh says what it checks

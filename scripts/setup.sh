@@ -11,7 +11,55 @@ packages=(
   binutils-m68k-linux-gnu openmpt123 sox
   clang libclang-rt-14-dev
   desktop-file-utils
+  dpkg-dev
+  emscripten node-acorn chromium
 )
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# The Windows and web editions build their libraries from Debian's own source packages
+# (scripts/windows-deps.sh, scripts/web-deps.sh), so apt needs a deb-src entry. It is made from the entries
+# the machine already has for its Debian release: the same archive, suites, components
+# and key, with the type changed; nothing is added when source entries exist already.
+add_source_entries() {
+  local codename list=/etc/apt/sources.list.d/veldrune-deb-src.sources
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || return 1
+  [ -e "$list" ] && return 1
+  if grep -rqsE "^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 1
+  fi
+  local entries
+  # Stanza-style entries (*.sources): each stanza whose suites are this release's.
+  entries=$(awk -v rel="$codename" '
+    function flush() {
+      if (stanza != "" && types ~ /(^| )deb( |$)/ && suites ~ ("(^| )" rel "(-[a-z]+)?( |$)"))
+        printf "%s\n", stanza
+      stanza = ""; types = ""; suites = ""
+    }
+    /^[[:space:]]*$/ { flush(); next }
+    /^[[:space:]]*#/ { next }
+    /^Types:/ { types = $0; sub(/^Types:[[:space:]]*/, "", types); stanza = stanza "Types: deb-src\n"; next }
+    /^Suites:/ { suites = $0; sub(/^Suites:[[:space:]]*/, "", suites) }
+    { stanza = stanza $0 "\n" }
+    END { flush() }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  # One-line entries (sources.list, *.list) for this release.
+  local lines
+  lines=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    sed -nE "s/^deb([[:space:]]+\[[^]]*\])?[[:space:]]+([^[:space:]]+)[[:space:]]+(${codename}(-[a-z]+)?)[[:space:]]/deb-src\1 \2 \3 /p" || true)
+  [ -n "$entries$lines" ] || return 1
+  if [ -n "$entries" ]; then
+    printf '%b' "$entries" | $sudo tee "$list" >/dev/null
+  fi
+  if [ -n "$lines" ]; then
+    echo "$lines" | $sudo tee /etc/apt/sources.list.d/veldrune-deb-src.list >/dev/null
+  fi
+  echo "Added source entries for $codename to apt's lists"
+}
+if add_source_entries; then
+  $sudo apt-get update -qq
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,10 +67,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The web edition's browser test installs its driver with npm (the node that comes
+# with the machine may bring its own npm; Debian's npm otherwise).
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -30,8 +30,8 @@ source_version() {
   dpkg-query -W -f='${source:Package} ${source:Version}\n' "${dev_package[$1]}" 2>/dev/null |
     awk -v p="$1" '$1 == p { print $2 }'
 }
-key="script $(sha256sum "$0" "$here/scripts/debian-source.sh" | sha256sum | cut -c1-16)"
-key+=" compiler $(emcc --version 2>/dev/null | head -1 | awk '{ print $NF, $(NF-1) }')"
+key="script $(cat "$0" "$here/scripts/debian-source.sh" | sha256sum | cut -c1-16)"
+key+=" emcc $(emcc -dumpversion 2>/dev/null)"
 for p in "${packages[@]}"; do
   v=$(source_version "$p")
   [ -n "$v" ] || die "${dev_package[$p]} is not installed (bash scripts/setup.sh installs it)"
@@ -69,7 +69,7 @@ cp "$work/zlib/libz.a" "$prefix/lib/"
 # libxmp: the static library alone (no tests, no documentation), optimised like the program.
 (
   cd "$work/libxmp"
-  CFLAGS="-O2" emconfigure ./configure --host=wasm32-unknown-emscripten --enable-static --disable-shared
+  CFLAGS="-O2 -DXMP_SYM_VISIBILITY" emconfigure ./configure --host=wasm32-unknown-emscripten --enable-static --disable-shared
   emmake make -j "$jobs" static
   cp include/xmp.h "$prefix/include/"
   cp lib/libxmp.a "$prefix/lib/"

@@ -9,6 +9,7 @@
 
 #include "gfx/screen.h"
 #include "platform/input_state.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/web/frames.h"
 
@@ -22,18 +23,15 @@ void web_page_error(const char* caption, const char* text);
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
-// A refresh this close before the frame is due still runs it: display refreshes jitter.
-constexpr double kEarlyMs = 3.0;
-
 struct PageWindow {
   uint32_t rgba[kScreenPixels];
   FrameStep step = nullptr;
-  double due = 0.0;
-  bool started = false;
+  RefreshPacing pacing;
   // What the tests read: the frames run and the time spent in them.
+  int32_t ticks = 0;
   int32_t frames = 0;
   double stepMs = 0.0;
+  double presentMs = 0.0;
   double firstPresentMs = -1.0;
 };
 
@@ -41,11 +39,8 @@ PageWindow page;
 
 void Tick() {
   const double now = emscripten_get_now();
-  if (page.started && now < page.due - kEarlyMs) return;  // a display faster than 60 Hz
-  // On time keeps the rhythm; more than a frame late starts it again from now.
-  page.due = (page.started && now < page.due + kFrameMs) ? page.due + kFrameMs : now + kFrameMs;
-  page.started = true;
-  if (!page.step) return;
+  ++page.ticks;
+  if (!RunFrameAtRefresh(page.pacing, now) || !page.step) return;
   page.step();
   page.stepMs += emscripten_get_now() - now;
   ++page.frames;
@@ -82,15 +77,18 @@ EMSCRIPTEN_KEEPALIVE void web_note_focus_lost() {
   for (int32_t k = 0; k < kKeyCount; ++k) NoteKey(Key(k), false);
   NoteLeftButton(false);
 }
-// Test hooks: frames run so far, the milliseconds spent in them, the first frame's time.
+// Test hooks: the browser's refreshes and the frames run so far, the milliseconds spent
+// in the frames and in their Present, the first frame's time.
+EMSCRIPTEN_KEEPALIVE int32_t web_refreshes() { return page.ticks; }
 EMSCRIPTEN_KEEPALIVE int32_t web_frames_run() { return page.frames; }
 EMSCRIPTEN_KEEPALIVE double web_frame_milliseconds() { return page.stepMs; }
+EMSCRIPTEN_KEEPALIVE double web_present_milliseconds() { return page.presentMs; }
 EMSCRIPTEN_KEEPALIVE double web_first_frame_at() { return page.firstPresentMs; }
 }
 
 void RunFrames(FrameStep step) {
   page.step = step;
-  page.started = false;
+  page.pacing = RefreshPacing{};
   emscripten_set_main_loop(Tick, 0, 0);
 }
 
@@ -110,13 +108,16 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
 }
 
 int32_t Present(const ScreenBuffer& screen) {
+  const double start = emscripten_get_now();
   // 0x00RRGGBB to the canvas's bytes R, G, B, A.
   for (int32_t i = 0; i < kScreenPixels; ++i) {
     const uint32_t p = screen.pixel[i];
     page.rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
   }
   web_page_present(page.rgba, kScreenWidth, kScreenHeight);
-  if (page.firstPresentMs < 0) page.firstPresentMs = emscripten_get_now();
+  const double end = emscripten_get_now();
+  if (page.firstPresentMs < 0) page.firstPresentMs = end;
+  page.presentMs += end - start;
   return 1;
 }
 

@@ -175,11 +175,14 @@ try {
   await sleep(300);
   const intro2 = await grab();
   check(barsAtTheirRows(intro1), 'the intro\'s bars are at their rows and colours on the canvas');
-  check(countColour(intro1, 0, 88, 800, 16, [255, 255, 255]) > 200, 'the scroller runs in the upper bar');
   check(countColour(intro1, 0, 110, 800, 370, [255, 255, 255]) >= 300, 'the wire word and the near stars are drawn');
   check(differing(intro1, intro2, { w: 800, h: 600, x: 0, y: 0 }) > 500, 'the intro moves');
   check((await page.evaluate(() => Module.webAudioFigures().state)) === 'running', 'the click started the sound');
   const introSound = await waitForCapture(1);
+  await sleep(1500);
+  const intro3 = await grab();
+  check(countColour(intro3, 0, 88, 800, 16, [255, 255, 255]) > 200 &&
+    countColour(intro3, 0, 490, 800, 16, [255, 255, 255]) > 200, 'the scroller runs in both bars');
   const introReference = path.join(tmp, 'intro.wav');
   const rendered = run(path.join(build, 'kit', 'tools', 'sc68render'),
     [path.join(source, 'assets', 'intro.sc68'), '-o', introReference, '--seconds', '3']);
@@ -201,16 +204,22 @@ try {
   await sleep(2500);
   check(differing(await grab(), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0,
     'the reader\'s text window equals the native in-process render');
-  const frames0 = await call('_web_frames_run');
-  const ms0 = await call('_web_frame_milliseconds');
-  const t0 = await page.evaluate(() => performance.now());
-  await sleep(3000);
-  const frames1 = await call('_web_frames_run');
-  const ms1 = await call('_web_frame_milliseconds');
-  const t1 = await page.evaluate(() => performance.now());
-  const fps = (frames1 - frames0) * 1000 / (t1 - t0);
-  const frameMs = (ms1 - ms0) / (frames1 - frames0);
-  check(fps >= 57 && fps <= 61, `the reader holds 60 frames a second (${fps.toFixed(1)})`);
+  const counters = () => page.evaluate(() => ({
+    at: performance.now(), refreshes: Module._web_refreshes(), frames: Module._web_frames_run(),
+    ms: Module._web_frame_milliseconds(), presentMs: Module._web_present_milliseconds() }));
+  const c0 = await counters();
+  await sleep(5000);
+  const c1 = await counters();
+  const frames = c1.frames - c0.frames;
+  const fps = frames * 1000 / (c1.at - c0.at);
+  const refreshRate = (c1.refreshes - c0.refreshes) * 1000 / (c1.at - c0.at);
+  const frameMs = (c1.ms - c0.ms) / frames;
+  const presentMs = (c1.presentMs - c0.presentMs) / frames;
+  // Every refresh the browser gives runs a frame, up to 60 a second; a frame takes far
+  // less than a refresh. (A busy machine's headless browser refreshes less often.)
+  check(fps >= 0.97 * Math.min(60, refreshRate) && fps <= 60.5,
+    `the reader runs a frame at every refresh, up to 60 a second (${fps.toFixed(1)} frames/s, ${refreshRate.toFixed(1)} refreshes/s)`);
+  check(frameMs < 8, `a reader frame takes less than half a refresh (${(frameMs * 1000).toFixed(0)} us)`);
   const tuneSound = await waitForCapture(2);
   const tuneReference = path.join(tmp, 'tune1.wav');
   check(run(path.join(build, 'tests', 'veldrune_xm_render'), [tuneReference, '1', '3']).status === 0,
@@ -252,8 +261,10 @@ try {
   check(ahead >= 0, `the page's audio never fell behind (${(ahead / 44.1).toFixed(0)} ms ahead after ${(consumed / 44100).toFixed(1)} s)`);
 
   // ESC: the closing picture, the music ends, the frames stop.
-  await page.keyboard.press('Escape');
-  await sleep(500);
+  await page.keyboard.down('Escape');
+  await sleep(100);
+  await page.keyboard.up('Escape');
+  await sleep(400);
   const closing = await grab();
   const stopped = await call('_web_frames_run');
   await sleep(300);
@@ -266,7 +277,9 @@ try {
 
   console.log(`figure: first frame ${firstFrameMs.toFixed(0)} ms after the page started loading`);
   console.log(`figure: transfer ${transfer} bytes (${(transfer / 1048576).toFixed(2)} MiB) as served gzip-compressed`);
-  console.log(`figure: reader ${fps.toFixed(1)} frames/s, ${(frameMs * 1000).toFixed(0)} us a frame (ReaderFrame with Present)`);
+  console.log(`figure: reader ${fps.toFixed(1)} frames/s on a ${refreshRate.toFixed(1)} Hz refresh; ` +
+    `ReaderFrame ${(frameMs * 1000).toFixed(0)} us, of it Present ${(presentMs * 1000).toFixed(0)} us ` +
+    `(${((frameMs - presentMs) * 1000).toFixed(0)} us without)`);
   check(transfer <= 1.5e6, 'the whole transfer is at most 1.5 MB');
   exitCode = failures.length === 0 ? 0 : 1;
 } finally {
