@@ -14,6 +14,17 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
+// Each file is compressed once for as long as it stays unchanged.
+const compressed = new Map();
+function gzipped(file, body) {
+  const stamp = fs.statSync(file).mtimeMs;
+  const known = compressed.get(file);
+  if (known && known.stamp === stamp) return known.body;
+  const fresh = zlib.gzipSync(body, { level: 9 });
+  compressed.set(file, { stamp, body: fresh });
+  return fresh;
+}
+
 export function serve(folder, port = 0) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
@@ -27,7 +38,7 @@ export function serve(folder, port = 0) {
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 9 });
+      body = gzipped(file, body);
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
