@@ -2,21 +2,20 @@
 
 #include "platform/platform.h"
 #include "content/content_data.h"
+#include "embedded/backgroundBmp.h"
+#include "embedded/introTune.h"
 #include "gfx/background.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
 #include "intro/intro_scene.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
+#include "reader/build_content.h"
 #include "reader/content.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
 
-extern const unsigned char backgroundBmp[];
-extern const unsigned char introTune[];
-extern const int32_t introTuneSize;
 
-std::string issueTitle;
 int32_t introButton = 0;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "kit/api68/api68.h"
 #include "platform/wave_output.h"
 
+constexpr int32_t kSc68ReplayRate = 44100;     // frames a second, whatever the kit's configuration says
 constexpr int32_t kWaveBufferFrames = 11025;  // a quarter of a second
 constexpr int32_t kWaveBufferBytes = kWaveBufferFrames * 4;
 
