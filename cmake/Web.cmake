@@ -22,7 +22,8 @@ file(GLOB web_core_sources CONFIGURE_DEPENDS
 list(FILTER web_core_sources EXCLUDE REGEX "/app/(web_)?main\\.cpp$")
 list(FILTER web_core_sources EXCLUDE REGEX "/kit/(tests|tools|fuzz|bench|m68k)/")
 add_library(veldrune_web_core STATIC ${web_core_sources})
-target_include_directories(veldrune_web_core PUBLIC ${CMAKE_SOURCE_DIR} ${VELDRUNE_WEB_DEPS}/include)
+# The native build holds the embedded files' headers (embedded/*.h).
+target_include_directories(veldrune_web_core PUBLIC ${CMAKE_SOURCE_DIR} ${VELDRUNE_HOST_BUILD} ${VELDRUNE_WEB_DEPS}/include)
 # One thread: the intro tune's buffers are refilled where the output pulls them.
 # XMP_SYM_VISIBILITY: libxmp's header then marks its functions the plain way, instead of
 # including Emscripten's header inside its extern "C" block and keeping every function.

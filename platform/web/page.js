@@ -11,6 +11,11 @@ mergeInto(LibraryManager.library, {
     // clock when the first block was asked for.
     pulledFrames: 0,
     firstBlockAt: -1,
+    // The least time by which a block was ready before the browser played it: below
+    // zero a block came late, a gap in the sound.
+    leastSlack: 1e9,
+    blocks: 0,
+    lateBlocks: 0,
     blockFrames: 4096,
 
     fit: function () {
@@ -50,6 +55,12 @@ mergeInto(LibraryManager.library, {
         var out = e.outputBuffer;
         var frames = out.length;
         if (WEB.firstBlockAt < 0) WEB.firstBlockAt = ctx.currentTime;
+        // The very first block is asked for while the output starts: it has no time to keep.
+        if (WEB.blocks++ > 0) {
+          var slack = e.playbackTime - ctx.currentTime;
+          WEB.leastSlack = Math.min(WEB.leastSlack, slack);
+          if (slack <= 0) ++WEB.lateBlocks;
+        }
         var at = _web_audio_pull(frames) >> 1;
         var samples = HEAP16;
         var left = out.getChannelData(0);
@@ -124,7 +135,7 @@ mergeInto(LibraryManager.library, {
     WEB.listen();
     // What the tests read about the sound.
     Module['webAudioFigures'] = function () {
-      return {pulledFrames: WEB.pulledFrames, firstBlockAt: WEB.firstBlockAt,
+      return {pulledFrames: WEB.pulledFrames, firstBlockAt: WEB.firstBlockAt, leastSlack: WEB.leastSlack, blocks: WEB.blocks, lateBlocks: WEB.lateBlocks,
               now: WEB.audio ? WEB.audio.currentTime : -1,
               state: WEB.audio ? WEB.audio.state : 'none', blockFrames: WEB.blockFrames};
     };

@@ -5,8 +5,8 @@
 // (the bars at their rows and colours, everything moving) and its tune, whose first
 // samples equal the kit's one-frame render; a second click enters the reader, whose
 // text window equals the native in-process render pixel for pixel, with tune 1
-// sounding as libxmp renders it; a section button, the wheel and a key work with the
-// canvas scaled; F toggles the browser's full screen; ESC ends with the closing
+// sounding as libxmp renders it; a section button, the wheel, End and Tab work with the
+// canvas scaled (and the page's own keys stay out of the way); the sound has no gap; F toggles the browser's full screen; ESC ends with the closing
 // picture and silence. No console error or unhandled rejection on the way.
 // Prints the figures: time to first frame, transfer size, reader frames per second,
 // the mean time of a reader frame, and how far the sound kept ahead of the browser.
@@ -247,7 +247,11 @@ try {
   await page.keyboard.press('End');
   await sleep(300);
   check(differing(await grab(), nativeRender('end', 2, 15, 1), TEXT_WINDOW, true) === 0, 'End shows the section\'s end');
-  check((await page.evaluate(() => window.scrollY)) === 0, 'the page itself does not scroll');
+  await page.keyboard.press('Tab');
+  await sleep(2500);
+  check(differing(await grab(), nativeRender('tab', 3, 1, 1), TEXT_WINDOW, true) === 0 &&
+    (await page.evaluate(() => document.activeElement === document.body)),
+    'Tab opens the next section and moves no focus in the page');
 
   // The browser's full screen, on and off with F.
   await page.keyboard.press('KeyF');
@@ -262,7 +266,9 @@ try {
   const audio = await page.evaluate(() => Module.webAudioFigures());
   const consumed = (audio.now - audio.firstBlockAt) * 44100;
   const ahead = audio.pulledFrames - consumed;
-  check(ahead >= 0, `the page's audio never fell behind (${(ahead / 44.1).toFixed(0)} ms ahead after ${(consumed / 44100).toFixed(1)} s)`);
+  check(ahead >= 0 && audio.leastSlack > 0, `the page's sound has no gap: every block was ready ` +
+    `${(audio.leastSlack * 1000).toFixed(1)} ms or more before it played (${audio.lateBlocks} of ${audio.blocks} late), and the sound stayed ` +
+    `${(ahead / 44.1).toFixed(0)} ms ahead of the browser's clock over ${(consumed / 44100).toFixed(1)} s`);
 
   // ESC: the closing picture, the music ends, the frames stop.
   await page.keyboard.down('Escape');
