@@ -16,11 +16,11 @@ namespace {
 constexpr int32_t kRainbowDrift = 14;
 }  // namespace
 
-bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == 0x8001; }
+bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == (kKeyDownBit | kKeyPressedBit); }
 
 bool IntroFrame() {
   // The frame in which the button is first seen down is still drawn and shown.
-  if (EscapePressed() || introButton != 0) return false;
+  if (EscapePressed() || introButton != 0 || CloseRequested() != 0) return false;
   introButton = LeftButton();
   StepStars();
   ProjectWireObject();
@@ -36,6 +36,8 @@ void IntroLoop() {
   }
 }
 
+void LeaveIntro() { StopSc68Replay(); }
+
 void SwitchToReader() {
   StopSc68Replay();
   SleepMs(50);
@@ -43,7 +45,7 @@ void SwitchToReader() {
 }
 
 bool ReaderFrame() {
-  if (EscapePressed() || exitRequested != 0) return false;
+  if (EscapePressed() || exitRequested != 0 || CloseRequested() != 0) return false;
   rainbowPhase += kRainbowDrift;
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);

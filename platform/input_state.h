@@ -14,6 +14,7 @@ struct InputState {
   uint32_t wheelCounter = 0;
   bool keyDown[kKeyCount] = {};
   bool keyPressedSinceRead[kKeyCount] = {};
+  bool closeRequested = false;
 };
 
 extern InputState inputState;
@@ -23,4 +24,5 @@ void NotePointerMove(int32_t x, int32_t y);  // clamped to the screen
 void NoteLeftButton(bool down);
 void NoteWheel(int32_t direction);  // > 0 away from the user, < 0 towards: one step per message
 void NoteKey(Key key, bool down);
-uint16_t ReadKeyState(Key key);  // 0x8000 down now | 0x0001 pressed since the last reading
+uint16_t ReadKeyState(Key key);
+void NoteCloseRequest();  // an honoured close request: CloseRequested reads 1 from now on  // 0x8000 down now | 0x0001 pressed since the last reading

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+struct Case {
+  std::vector<const char*> arguments;  // after the program's name
+  bool start;
+  int32_t exitStatus;
+  bool windowed;
+  bool noSound;
+  const char* error;  // the whole message on standard error
+};
+
+OptionsOutcome Read(const std::vector<const char*>& arguments) {
+  std::vector<const char*> argv = {"veldrune"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  startOptions = StartOptions{};
+  return ReadOptions(int32_t(argv.size()), argv.data());
+}
+
+TEST(OptionsTest, EachCommandLineGivesItsStartOrItsFault) {
+  const Case cases[] = {
+      {{}, true, 0, false, false, ""},
+      {{"--window"}, true, 0, true, false, ""},
+      {{"--fullscreen"}, true, 0, false, false, ""},
+      {{"--window", "--fullscreen"}, true, 0, false, false, ""},
+      {{"--fullscreen", "--window"}, true, 0, true, false, ""},
+      {{"--no-sound"}, true, 0, false, true, ""},
+      {{"--no-sound", "--window", "--"}, true, 0, true, true, ""},
+      {{"--bogus"}, false, 2, false, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
+      {{"--bogus=3"}, false, 2, false, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
+      {{"-h"}, false, 2, false, false, "veldrune: unknown option '-h'; see 'veldrune --help'\n"},
+      {{"-"}, false, 2, false, false, "veldrune: unknown option '-'; see 'veldrune --help'\n"},
+      {{"--win"}, false, 2, false, false, "veldrune: unknown option '--win'; see 'veldrune --help'\n"},
+      {{"--window=yes"}, false, 2, false, false, "veldrune: option '--window' takes no value; see 'veldrune --help'\n"},
+      {{"issue.txt"}, false, 2, false, false, "veldrune: unexpected argument 'issue.txt'; see 'veldrune --help'\n"},
+      {{"--", "--window"}, false, 2, false, false, "veldrune: unexpected argument '--window'; see 'veldrune --help'\n"},
+      {{""}, false, 2, false, false, "veldrune: unexpected argument ''; see 'veldrune --help'\n"},
+      // The reading stops at the first fault or answer.
+      {{"--window", "--bogus", "--help"}, false, 2, true, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
+      {{"--version", "--bogus"}, false, 0, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.arguments) line += std::string(" [") + a + "]";
+    SCOPED_TRACE("veldrune" + line);
+    const OptionsOutcome outcome = Read(c.arguments);
+    EXPECT_EQ(outcome.start, c.start);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    EXPECT_EQ(startOptions.windowed, c.windowed);
+    EXPECT_EQ(startOptions.noSound, c.noSound);
+    EXPECT_EQ(outcome.error, c.error);
+    if (c.exitStatus == 2 || c.start) EXPECT_EQ(outcome.output, "");
+  }
+}
+
+TEST(OptionsTest, HelpAndVersionAnswerOnStandardOutput) {
+  OptionsOutcome help = Read({"--help"});
+  EXPECT_FALSE(help.start);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.output, OptionsHelp());
+  EXPECT_EQ(help.error, "");
+  EXPECT_EQ(help.output.rfind("Usage: veldrune [OPTION]...\n", 0), 0u);
+  // One aligned line per option: the descriptions start in one column.
+  size_t column = std::string::npos;
+  for (const char* option : {"--help", "--version", "--window", "--fullscreen", "--no-sound"}) {
+    const size_t at = help.output.find(std::string("\n  ") + option + " ");
+    ASSERT_NE(at, std::string::npos) << option;
+    const size_t text = help.output.find_first_not_of(' ', at + 3 + std::string(option).size());
+    if (column == std::string::npos) column = text - at;
+    EXPECT_EQ(text - at, column) << option;
+  }
+
+  OptionsOutcome version = Read({"--version"});
+  EXPECT_FALSE(version.start);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_TRUE(std::regex_match(version.output, std::regex("veldrune [0-9]+\\.[0-9]+ \\(THE VELDRUNE 22\\)\n")))
+      << version.output;
+}
+
+}  // namespace
