@@ -30,6 +30,7 @@ target_include_directories(veldrune_web_core PUBLIC ${CMAKE_SOURCE_DIR} ${VELDRU
 target_compile_definitions(veldrune_web_core PUBLIC VELDRUNE_THREADLESS BUILDING_STATIC XMP_SYM_VISIBILITY)
 target_compile_options(veldrune_web_core PRIVATE ${VELDRUNE_WARNINGS})
 set_source_files_properties(gfx/blend.cpp PROPERTIES COMPILE_OPTIONS "-ftree-vectorize")
+set_source_files_properties(app/options.cpp PROPERTIES COMPILE_DEFINITIONS VELDRUNE_VERSION="${PROJECT_VERSION}")
 
 file(GLOB web_adapter_sources CONFIGURE_DEPENDS platform/web/*.cpp)
 set(page_library ${CMAKE_SOURCE_DIR}/platform/web/page.js)

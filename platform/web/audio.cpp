@@ -18,6 +18,7 @@ constexpr int32_t kCaptureSources = 2;
 constexpr int32_t kCaptureFrames = kAudioRate * 3 / 2;
 
 struct WebAudio {
+  bool disabled = false;
   AudioMixer mixer;
   int16_t block[kPullFramesMost * kAudioChannels];
   int16_t capture[kCaptureSources][kCaptureFrames * kAudioChannels];
@@ -60,9 +61,13 @@ EMSCRIPTEN_KEEPALIVE int32_t web_audio_captured_frames(int32_t source) {
 }
 
 // Every browser the page runs in has Web Audio; it starts sounding at the first gesture.
-bool OpenAudioOutput() { return true; }
-bool AudioOutputAvailable() { return true; }
+bool OpenAudioOutput() { return !audio.disabled; }
+bool AudioOutputAvailable() { return !audio.disabled; }
+void DisableAudioOutput() { audio.disabled = true; }
 
-int32_t AddAudioSource(AudioPull pull, void* user) { return AddMixerSource(audio.mixer, pull, user); }
+int32_t AddAudioSource(AudioPull pull, void* user) {
+  if (audio.disabled) return -1;
+  return AddMixerSource(audio.mixer, pull, user);
+}
 
 void RemoveAudioSource(int32_t id) { RemoveMixerSource(audio.mixer, id); }
