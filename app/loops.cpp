@@ -46,7 +46,9 @@ void SwitchToReader() {
 
 bool ReaderFrame() {
   if (EscapePressed() || exitRequested != 0 || CloseRequested() != 0) return false;
-  rainbowPhase += kRainbowDrift;
+  // After 2^31 / 14 frames (about 30 days at 60 a second) the phase wraps around to
+  // negative values, which the rainbow takes like any other.
+  rainbowPhase = int32_t(uint32_t(rainbowPhase) + uint32_t(kRainbowDrift));
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);
   HandleScrollKeys();
