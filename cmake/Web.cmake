@@ -24,10 +24,9 @@ list(FILTER web_core_sources EXCLUDE REGEX "/kit/(tests|tools|fuzz|bench|m68k)/"
 add_library(veldrune_web_core STATIC ${web_core_sources})
 # The native build holds the embedded files' headers (embedded/*.h).
 target_include_directories(veldrune_web_core PUBLIC ${CMAKE_SOURCE_DIR} ${VELDRUNE_HOST_BUILD} ${VELDRUNE_WEB_DEPS}/include)
-# One thread: the intro tune's buffers are refilled where the output pulls them.
 # XMP_SYM_VISIBILITY: libxmp's header then marks its functions the plain way, instead of
 # including Emscripten's header inside its extern "C" block and keeping every function.
-target_compile_definitions(veldrune_web_core PUBLIC VELDRUNE_THREADLESS BUILDING_STATIC XMP_SYM_VISIBILITY)
+target_compile_definitions(veldrune_web_core PUBLIC BUILDING_STATIC XMP_SYM_VISIBILITY)
 target_compile_options(veldrune_web_core PRIVATE ${VELDRUNE_WARNINGS})
 set_source_files_properties(gfx/blend.cpp PROPERTIES COMPILE_OPTIONS "-ftree-vectorize")
 set_source_files_properties(app/options.cpp PROPERTIES COMPILE_DEFINITIONS VELDRUNE_VERSION="${PROJECT_VERSION}")
