@@ -1,14 +1,18 @@
 # make run   - install what is missing, build, start the magazine
-# make test  - install what is missing, build, run every test (plus a sanitized unit-test build
-#              the web edition in Chromium and a short fuzzing run of the music kit)
+# make test  - install what is missing, build, run every test (plus a sanitized unit-test build,
+#              the Windows edition under Wine, the web edition in Chromium and a short fuzzing
+#              run of the music kit)
+# make windows - the Windows edition, cross-compiled: $(BUILD)/windows/veldrune-22-win64.zip
 # make web   - the web edition, a static folder: $(WEB_BUILD)/site (index.html, .js, .wasm)
 # make serve-web - builds it and serves it on http://localhost:8022/ to try
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+# Inside the native build, whose generators it runs and whose tests run it under Wine.
+WIN_BUILD ?= $(BUILD)/windows
 WEB_BUILD ?= build-web
 
-.PHONY: run test setup build build-asan web serve-web soak clean
+.PHONY: run test setup build build-asan windows web serve-web soak clean
 
 setup:
 	@bash scripts/setup.sh
@@ -20,6 +24,14 @@ build: setup
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# SDL2, libxmp and zlib for Windows come from Debian's source packages, built once into a
+# cache outside the tree (scripts/windows-deps.sh).
+windows: build
+	@deps=$$(bash scripts/windows-deps.sh) && \
+	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Built with Debian's Emscripten; libxmp and zlib come from Debian's source packages, built
 # once into a cache outside the tree (scripts/web-deps.sh). The native build runs the
@@ -33,7 +45,7 @@ serve-web: web
 run: build
 	./$(BUILD)/veldrune
 
-test: build build-asan web
+test: build build-asan windows web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	bash kit/fuzz/run.sh 10
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit

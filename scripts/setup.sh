@@ -11,7 +11,8 @@ packages=(
   binutils-m68k-linux-gnu openmpt123 sox
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian man-db x11-utils libx11-dev
-  dpkg-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev wine wine64 dpkg-dev
   emscripten node-acorn chromium
 )
 
