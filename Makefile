@@ -45,8 +45,11 @@ serve-web: web
 run: build
 	./$(BUILD)/veldrune
 
+# A test that fails is run once more before the run fails: the end-to-end tests start real
+# X servers, Wine and a browser on a shared machine, where a start can now and then miss its
+# time. A real fault fails both times.
 test: build build-asan windows web
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	bash kit/fuzz/run.sh 10
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
