@@ -1,3 +1,4 @@
+#include "app/options.h"
 #include "app/platform.h"
 #include "app/startup.h"
 #include "gfx/background.h"
@@ -5,16 +6,13 @@
 #include "intro/intro_scene.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
+#include "reader/calm.h"
 #include "reader/hotspots.h"
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
 #include "reader/status_panel.h"
 #include "reader/text_view.h"
 #include "reader/ticker.h"
-
-namespace {
-constexpr int32_t kRainbowDrift = 14;
-}  // namespace
 
 bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == 0x8001; }
 
@@ -40,15 +38,17 @@ void SwitchToReader() {
   StopSc68Replay();
   SleepMs(50);
   StartTune(tuneTable.currentTune);
+  if (programOptions.calm) SetCalmMode(1);
 }
 
 bool ReaderFrame() {
   if (EscapePressed() || exitRequested != 0) return false;
-  rainbowPhase += kRainbowDrift;
+  rainbowPhase += RainbowDrift();
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);
   HandleScrollKeys();
   HandleExtraKeys();
+  SettleSectionChange();
   DrawTextView(readerState.topLine);
   if (readerState.transition > 0) StepSectionTransition();
   DrawHighlights();

@@ -2,9 +2,26 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/options.h"
 #include "app/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
+  std::string error;
+  if (ParseOptions(argc, argv, error) != 0) {
+    std::fprintf(stderr, "veldrune: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (programOptions.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (!programOptions.exportDirectory.empty()) {
+    if (ExportWholeIssue(programOptions.exportDirectory, error) != 0) {
+      std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (Startup() != 0) {
     std::fflush(stdout);
     std::_Exit(-1);

@@ -9,6 +9,7 @@
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
 #include "reader/content.h"
+#include "reader/export.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
 
@@ -63,4 +64,16 @@ int32_t StartupWithTune(const unsigned char* tune, int32_t tuneBytes) {
   ResumeSc68Replay();
   SleepMs(50);
   return 0;
+}
+
+int32_t ExportWholeIssue(const std::string& directory, std::string& error) {
+  // The same tables the start-up builds, without a window or a sound.
+  issueTitle = kIssueTitle;
+  ResetIntroScene();
+  BuildScrollText(issueTitle, kScrollerDedication, kScrollerCredits);
+  SetTuneTitles();
+  tickerText.assign(kTickerLeadingSpaces, ' ');
+  BuildContent();
+  PrepareFont();
+  return ExportIssue(directory, error);
 }

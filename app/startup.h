@@ -25,3 +25,7 @@ bool ReaderFrame();
 void IntroLoop();
 void SwitchToReader();
 void ReaderLoop();
+
+// --export: builds the issue's text as the start-up does (no window, no sound) and
+// writes it into `directory`. Returns 0, or -1 with `error` set.
+int32_t ExportWholeIssue(const std::string& directory, std::string& error);

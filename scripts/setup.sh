@@ -11,6 +11,7 @@ packages=(
   binutils-m68k-linux-gnu openmpt123 sox
   clang libclang-rt-14-dev
   desktop-file-utils
+  python3-html5lib
 )
 
 missing=()

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "content/cp437.h"
 
 namespace {
 
