@@ -1,5 +1,5 @@
 #include "app/options.h"
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "app/startup.h"
 #include "gfx/background.h"
 #include "gfx/screen.h"

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "content/content_data.h"
 #include "gfx/background.h"
 #include "gfx/font.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/platform.h"
-#include "music/audio_output.h"
+#include "platform/platform.h"
+#include "platform/audio_output.h"
 
 Sc68Replay sc68Replay;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kit/api68/api68.h"
-#include "music/wave_output.h"
+#include "platform/wave_output.h"
 
 constexpr int32_t kWaveBufferFrames = 11025;  // a quarter of a second
 constexpr int32_t kWaveBufferBytes = kWaveBufferFrames * 4;

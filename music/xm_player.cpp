@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "music/audio_output.h"
+#include "platform/audio_output.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "gfx/blend.h"
 #include "gfx/rounding.h"
 #include "gfx/screen.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "app/startup.h"
 #include "gfx/font.h"
 #include "music/tune_table.h"

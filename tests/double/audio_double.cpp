@@ -1,7 +1,7 @@
 #include "tests/double/audio_double.h"
 
-#include "music/audio_mixer.h"
-#include "music/audio_output.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // An in-process stand-in for the platform adapters, so tests can drive the loops frame
-// by frame: input is fed through app/input_state.h (as the SDL adapter does), and every
+// by frame: input is fed through platform/input_state.h (as the SDL adapter does), and every
 // presented frame, sleep, line and message box is recorded here.
 #pragma once
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/input_state.h"
-#include "app/platform.h"
+#include "platform/input_state.h"
+#include "platform/platform.h"
 #include "gfx/screen.h"
 
 struct ErrorBoxShown {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/input_state.h"
+#include "platform/input_state.h"
 #include "app/startup.h"
 #include "tests/double/platform_double.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/pacing.h"
+#include "platform/pacing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/input_state.h"
-#include "app/platform.h"
+#include "platform/input_state.h"
+#include "platform/platform.h"
 #include "app/startup.h"
 #include "gfx/background.h"
 #include "gfx/font.h"

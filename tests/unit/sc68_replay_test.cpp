@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
-#include "music/audio_output.h"
-#include "music/wave_output.h"
+#include "platform/audio_output.h"
+#include "platform/wave_output.h"
 #include "tests/double/audio_double.h"
 #include "tests/double/platform_double.h"
 

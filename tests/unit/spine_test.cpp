@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/input_state.h"
+#include "platform/input_state.h"
 #include "app/startup.h"
 #include "gfx/screen.h"
 #include "music/sc68_replay.h"

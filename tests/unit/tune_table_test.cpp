@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
+#include "platform/audio_output.h"
 #include "music/tune_table.h"
 #include "music/xm_player.h"
 #include "tests/double/audio_double.h"

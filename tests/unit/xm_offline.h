@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "music/audio_output.h"
+#include "platform/audio_output.h"
 
 // The first `frames` stereo frames of a module rendered from its start; `loadResult`
 // receives libxmp's result for loading it.

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "music/audio_output.h"
+#include "platform/audio_output.h"
 #include "music/tune_table.h"
 #include "music/xm_player.h"
 #include "tests/double/audio_double.h"

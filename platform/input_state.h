@@ -1,10 +1,10 @@
 // What the window has seen of the pointer, the button, the wheel and the keys.
 // The platform adapters feed it from their events while Present dispatches them;
-// the program reads it through the operations of app/platform.h.
+// the program reads it through the operations of platform/platform.h.
 #pragma once
 #include <cstdint>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 struct InputState {
   int32_t pointerX = 0;

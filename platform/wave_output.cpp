@@ -1,4 +1,4 @@
-#include "music/wave_output.h"
+#include "platform/wave_output.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "music/audio_output.h"
+#include "platform/audio_output.h"
 
 struct WaveOutput {
   std::mutex lock;

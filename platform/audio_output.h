@@ -1,6 +1,6 @@
 // The program's one audio output: 44,100 Hz, 16-bit signed stereo, left first.
 // The device is opened once and kept for the run; every player is a source on it,
-// and the output mixes what the sources give. The SDL adapter (music/sdl_audio.cpp)
+// and the output mixes what the sources give. The SDL adapter (platform/sdl/audio.cpp)
 // pulls the sources from SDL's audio thread; the test double lets a test pull.
 #pragma once
 #include <cstdint>

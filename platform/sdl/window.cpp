@@ -6,9 +6,9 @@
 
 #include <thread>
 
-#include "app/input_state.h"
-#include "app/pacing.h"
-#include "app/platform.h"
+#include "platform/input_state.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
 #include "gfx/screen.h"
 
 namespace {

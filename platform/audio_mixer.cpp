@@ -1,4 +1,4 @@
-#include "music/audio_mixer.h"
+#include "platform/audio_mixer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/pacing.h"
+#include "platform/pacing.h"
 
 PacingClock::duration TimeToWait(const FramePacing& pacing, PacingClock::time_point now) {
   if (!pacing.started || now >= pacing.deadline) return PacingClock::duration::zero();

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "music/audio_output.h"
+#include "platform/audio_output.h"
 
 struct AudioSource {
   int32_t id;

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "music/audio_mixer.h"
-#include "music/audio_output.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <thread>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 void ShowSystemPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 

@@ -1,7 +1,7 @@
-// The operations the program asks of its platform. The SDL adapters (app/sdl_*.cpp,
-// music/sdl_*.cpp) implement them for the real program; tests link an in-process
-// double instead (tests/double). Nothing else includes SDL. The pointer, button, wheel
-// and key readings are the same for both (app/input_state.cpp): the adapters only feed
+// The operations the program asks of its platform. The SDL adapter (platform/sdl/)
+// implements them for the real program; tests link an in-process double instead
+// (tests/double). Nothing else includes SDL. The pointer, button, wheel and key
+// readings are the same for both (platform/input_state.cpp): the adapters only feed
 // the input state while Present dispatches the window's messages.
 #pragma once
 #include <cstdint>
