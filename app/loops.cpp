@@ -1,12 +1,18 @@
 #include "app/options.h"
+#include "app/reader_keys.h"
+#include "app/resume.h"
 #include "platform/platform.h"
 #include "app/startup.h"
 #include "gfx/background.h"
+#include "gfx/high_contrast.h"
 #include "gfx/screen.h"
 #include "intro/intro_scene.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
 #include "reader/calm.h"
+#include "reader/help_overlay.h"
+#include "reader/search.h"
+#include "reader/strip.h"
 #include "reader/hotspots.h"
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
@@ -39,20 +45,33 @@ void SwitchToReader() {
   SleepMs(50);
   StartTune(tuneTable.currentTune);
   if (programOptions.calm) SetCalmMode(1);
+  if (programOptions.highContrast) SetHighContrast(1);
+  OfferResume();
 }
 
 bool ReaderFrame() {
-  if (EscapePressed() || exitRequested != 0) return false;
+  if (EscapeEndsReader(EscapePressed()) || exitRequested != 0) return false;
   rainbowPhase += RainbowDrift();
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);
   HandleScrollKeys();
   HandleExtraKeys();
+  HandleReaderKeys();
+  StepPendingLine();
   SettleSectionChange();
+  StepPendingLine();  // a line whose section calm mode has just loaded
   DrawTextView(readerState.topLine);
+  DrawSearchMarks();
   if (readerState.transition > 0) StepSectionTransition();
+  DrawHelpOverlay();
   DrawHighlights();
-  StepTicker();
+  // The search line stands over the ticker, which waits meanwhile.
+  if (SearchOpen()) {
+    DrawSearchLine();
+  } else {
+    StepTicker();
+    DrawStripNotes();
+  }
   DrawStatusPanel();
   PointerStep();
   Present(readerScreen);

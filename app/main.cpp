@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/options.h"
+#include "app/resume.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  LoadResumeAtStart();
   if (Startup() != 0) {
     std::fflush(stdout);
     std::_Exit(-1);
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   IntroLoop();
   SwitchToReader();
   ReaderLoop();
+  SaveResumeAtExit();  // ESC or the exit button: the place is kept for the next run
   // The process ends at once: the music and the window go with it.
   std::fflush(stdout);
   std::_Exit(0);

@@ -2,7 +2,9 @@
 // The platform adapters feed it from their events while Present dispatches them;
 // the program reads it through the operations of platform/platform.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -14,7 +16,11 @@ struct InputState {
   uint32_t wheelCounter = 0;
   bool keyDown[kKeyCount] = {};
   bool keyPressedSinceRead[kKeyCount] = {};
+  std::string typedText;  // UTF-8, at most kTypedTextLimit bytes
+  uint32_t keyPresses = 0;
 };
+
+constexpr size_t kTypedTextLimit = 64;
 
 extern InputState inputState;
 
@@ -23,4 +29,6 @@ void NotePointerMove(int32_t x, int32_t y);  // clamped to the screen
 void NoteLeftButton(bool down);
 void NoteWheel(int32_t direction);  // > 0 away from the user, < 0 towards: one step per message
 void NoteKey(Key key, bool down);
-uint16_t ReadKeyState(Key key);  // 0x8000 down now | 0x0001 pressed since the last reading
+uint16_t ReadKeyState(Key key);
+// Characters typed, as UTF-8; whatever would pass the limit is dropped whole.
+void NoteTypedText(const char* utf8);  // 0x8000 down now | 0x0001 pressed since the last reading

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "gfx/blend.h"
+#include "gfx/high_contrast.h"
 #include "gfx/screen.h"
 #include "music/tune_table.h"
 #include "reader/reader_state.h"
@@ -62,6 +63,16 @@ constexpr int32_t kThumbFade = 5;
 void BlendRow(int32_t i, int32_t alpha, int32_t red, int32_t green, int32_t blue) {
   const HotspotTable& t = hotspotTable;
   BlendRect(t.x[i], t.y[i], t.width[i], t.height[i], alpha, red, green, blue);
+}
+
+// A glow or a mark: translucent as always, or a ring in the high-contrast set.
+void MarkRow(int32_t i, int32_t alpha, int32_t red, int32_t green, int32_t blue, const uint8_t (&ring)[3]) {
+  if (highContrast == 0) {
+    BlendRow(i, alpha, red, green, blue);
+    return;
+  }
+  const HotspotTable& t = hotspotTable;
+  DrawRing(t.x[i], t.y[i], t.width[i], t.height[i], ring);
 }
 
 void ClickSection(int32_t row, int32_t section) {
@@ -143,7 +154,7 @@ void PointerStep() {
       }
     }
     for (int32_t i = 1; i <= kHotspotCount; ++i)
-      if (t.glow[i] > 0) BlendRow(i, t.glow[i], t.red[i], t.green[i], t.blue[i]);
+      if (t.glow[i] > 0) MarkRow(i, t.glow[i], t.red[i], t.green[i], t.blue[i], kHoverRing);
     HandleTextDrag(anchorX, anchorY, lx, ly, button);
   }
   HandleScrollbar(anchorX, anchorY, button);
@@ -167,10 +178,10 @@ void PointerStep() {
 void DrawHighlights() {
   const int32_t section = readerState.currentSection;
   for (int32_t i = 1; i <= kLastButtonSection; ++i)
-    if (section == i) BlendRow(i, kHighlightAlpha, 120, 40, 40);
-  if (tuneTable.soundOff == 1) BlendRow(kSoundRow, kHighlightAlpha, 190, 60, 60);
-  if (section == 11) BlendRow(19, kHighlightAlpha, 190, 60, 60);
-  if (section == 12) BlendRow(20, kHighlightAlpha, 190, 60, 60);
+    if (section == i) MarkRow(i, kHighlightAlpha, 120, 40, 40, kMarkRing);
+  if (tuneTable.soundOff == 1) MarkRow(kSoundRow, kHighlightAlpha, 190, 60, 60, kMarkRing);
+  if (section == 11) MarkRow(19, kHighlightAlpha, 190, 60, 60, kMarkRing);
+  if (section == 12) MarkRow(20, kHighlightAlpha, 190, 60, 60, kMarkRing);
   for (int32_t tune = 1; tune <= kTuneCount; ++tune)
-    if (tuneTable.currentTune == tune) BlendRow(tune + kFirstTuneRow - 1, kHighlightAlpha, 170, 60, 60);
+    if (tuneTable.currentTune == tune) MarkRow(tune + kFirstTuneRow - 1, kHighlightAlpha, 170, 60, 60, kMarkRing);
 }
