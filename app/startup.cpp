@@ -8,6 +8,7 @@
 #include "intro/intro_scene.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
+#include "reader/build_content.h"
 #include "reader/content.h"
 #include "reader/export.h"
 #include "reader/reader_state.h"

@@ -1,10 +1,6 @@
 #include "reader/content.h"
 
-#include "reader/hotspots.h"
-
-#include "content/content_data.h"
 #include "reader/reader_state.h"
-#include "reader/ticker_text.h"
 
 ContentStore contentStore;
 std::string viewLines[kLastContentLine + 1];
@@ -26,21 +22,6 @@ int32_t ColourTagInk(const std::string& line) {
 }
 
 }  // namespace
-
-void BuildContent() {
-  for (int32_t s = 1; s <= kLastSection; ++s) {
-    const int32_t count = kSectionLineCount[s];
-    for (int32_t i = 0; i < count && i < kLastContentLine; ++i) {
-      contentStore.lineText[i + 1][s] = kSectionLines[s][i];
-    }
-  }
-  tickerText += kTickerMessage;
-
-  LoadPointerSprites();
-  LoadHotspotRows();
-
-  AssignInks();
-}
 
 void AssignSectionInks(ContentStore& store, int32_t section) {
   int32_t ink = 1;

@@ -1,7 +1,7 @@
 // The text: every line of the thirteen sections with its ink, the view of
 // the section being shown, and the section titles. Filled once at start-up by
-// BuildContent; read-only afterwards except for the view, which LoadSection
-// rewrites on every change of section.
+// BuildContent (reader/build_content.h); read-only afterwards except for the view,
+// which LoadSection rewrites on every change of section.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,10 +39,6 @@ inline constexpr std::string_view sectionTitle[kLastSection + 1] = {
     "Interface Help.",
     "Rules.",
 };
-
-// Start-up: the sections' lines, the ticker message (appended to tickerText), then
-// the inks. Meant to run once: every run appends the ticker message again.
-void BuildContent();
 
 // Turns each colour tag line of sections 1..13 into an empty line and gives every
 // line from 1 up to the section's "<END>" the ink in force there.

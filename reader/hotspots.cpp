@@ -7,15 +7,12 @@
 #include "gfx/high_contrast.h"
 #include "gfx/screen.h"
 #include "music/tune_table.h"
+#include "reader/pointer.h"
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
 
 HotspotTable hotspotTable;
-int32_t pointerState = kPointerNormal;
-int32_t anchorX = 0;
-int32_t anchorY = 0;
 int32_t exitRequested = 0;
-uint32_t spriteColours[kSpriteCount][kSpriteSize * kSpriteSize];
 
 namespace {
 
@@ -50,14 +47,8 @@ constexpr HotspotRow kHotspotRows[kHotspotCount + 1] = {
     {57, 45, 34, 11, 140, 140, 255},     // section 13
 };
 
-constexpr int32_t kSoundRow = 11;
-constexpr int32_t kExitRow = 12;
-constexpr int32_t kScrollUpRow = 13;
-constexpr int32_t kScrollDownRow = 14;
-constexpr int32_t kFirstTuneRow = 15;
-constexpr int32_t kLastButtonSection = 10;
-// Rows 19..21 choose sections 11..13.
-constexpr int32_t kLateSectionRows[3][2] = {{19, 11}, {20, 12}, {21, 13}};
+// The rows that choose sections 11..13.
+constexpr int32_t kLateSectionRows[3][2] = {{kSection11Row, 11}, {kSection12Row, 12}, {kSection13Row, 13}};
 constexpr int32_t kThumbFade = 5;
 
 void BlendRow(int32_t i, int32_t alpha, int32_t red, int32_t green, int32_t blue) {
@@ -82,11 +73,6 @@ void ClickSection(int32_t row, int32_t section) {
 
 }  // namespace
 
-void LoadPointerSprites() {
-  for (int32_t s = 0; s < kSpriteCount; ++s)
-    for (int32_t p = 0; p < kSpriteSize * kSpriteSize; ++p) spriteColours[s][p] = kSpriteColours[s][kSpritePixels[s][p] & 3];
-}
-
 void LoadHotspotRows() {
   HotspotTable& t = hotspotTable;
   for (int32_t i = 0; i <= kHotspotCount; ++i) {
@@ -103,30 +89,9 @@ void LoadHotspotRows() {
   }
 }
 
-void ResetPointer() {
+void ResetHotspots() {
   LoadHotspotRows();
-  pointerState = kPointerNormal;
-  anchorX = 0;
-  anchorY = 0;
   exitRequested = 0;
-}
-
-void DrawSprite(int32_t sprite, int32_t x, int32_t y) {
-  const uint32_t* pixels = spriteColours[sprite];
-  for (int32_t r = 0; r < kSpriteSize; ++r) {
-    const int32_t sy = y + r;
-    if (sy < 1 || sy > kScreenHeight - 1) continue;
-    for (int32_t c = 0; c < kSpriteSize; ++c) {
-      const uint32_t colour = pixels[r * kSpriteSize + c];
-      const int32_t sx = x + c;
-      if (colour != 0 && sx >= 1 && sx <= kScreenWidth - 1) PixelAt(readerScreen, sx, sy) = colour;
-    }
-  }
-}
-
-void DrawPointer(int32_t x, int32_t y) {
-  static constexpr int32_t kSpriteOfState[4] = {kArrowSprite, kScrollSprite, kActiveSprite, kGrabSprite};
-  DrawSprite(kSpriteOfState[std::clamp(pointerState, 0, 3)], x, y);
 }
 
 void PointerStep() {
@@ -135,12 +100,7 @@ void PointerStep() {
   const int32_t lx = PointerX();
   const int32_t ly = PointerY();
   const int32_t button = LeftButton();
-  // While the text is pulled the anchor stays at the grab point.
-  if (!(pointerState == kPointerPulling && button != 0)) {
-    anchorX = lx;
-    anchorY = ly;
-  }
-  pointerState = kPointerNormal;
+  TrackPointer(lx, ly, button);
   if (s.thumbDragging == 0) {
     s.thumbGlow = std::max(s.thumbGlow - kThumbFade, 0);
     for (int32_t i = 1; i <= kHotspotCount; ++i) {
@@ -155,9 +115,14 @@ void PointerStep() {
     }
     for (int32_t i = 1; i <= kHotspotCount; ++i)
       if (t.glow[i] > 0) MarkRow(i, t.glow[i], t.red[i], t.green[i], t.blue[i], kHoverRing);
-    HandleTextDrag(anchorX, anchorY, lx, ly, button);
+    const int32_t grip = HandleTextDrag(anchorX, anchorY, ly, button);
+    if (grip == kTextUnderPointer) pointerState = kPointerOverText;
+    if (grip == kTextPulled) {
+      pointerState = kPointerPulling;
+      DrawSprite(kPullSprite, lx, ly);
+    }
   }
-  HandleScrollbar(anchorX, anchorY, button);
+  if (HandleScrollbar(anchorX, anchorY, button)) pointerState = kPointerActive;
   if (t.hover[kScrollDownRow] == 1 && button != 0) ScrollStepDown();
   if (t.hover[kScrollUpRow] == 1 && button != 0) ScrollStepUp();
   DrawScrollThumb(s.thumbGlow, 200, 100, 100);
@@ -180,8 +145,8 @@ void DrawHighlights() {
   for (int32_t i = 1; i <= kLastButtonSection; ++i)
     if (section == i) MarkRow(i, kHighlightAlpha, 120, 40, 40, kMarkRing);
   if (tuneTable.soundOff == 1) MarkRow(kSoundRow, kHighlightAlpha, 190, 60, 60, kMarkRing);
-  if (section == 11) MarkRow(19, kHighlightAlpha, 190, 60, 60, kMarkRing);
-  if (section == 12) MarkRow(20, kHighlightAlpha, 190, 60, 60, kMarkRing);
+  if (section == 11) MarkRow(kSection11Row, kHighlightAlpha, 190, 60, 60, kMarkRing);
+  if (section == 12) MarkRow(kSection12Row, kHighlightAlpha, 190, 60, 60, kMarkRing);
   for (int32_t tune = 1; tune <= kTuneCount; ++tune)
     if (tuneTable.currentTune == tune) MarkRow(tune + kFirstTuneRow - 1, kHighlightAlpha, 170, 60, 60, kMarkRing);
 }

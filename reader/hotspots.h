@@ -1,12 +1,11 @@
-// The 21 hotspots with their hover glow, the section/tune/sound marks and the
-// reader's own pointer sprite.
+// The 21 hotspots with their hover glow, the section/tune/sound marks, and the
+// frame's pointer work: hover, clicks, and handing the pointer to the scrolling.
 #pragma once
 #include <cstdint>
 
-#include "gfx/sprites.h"
+#include "reader/reader_state.h"
 
 constexpr int32_t kHotspotCount = 21;
-constexpr int32_t kFullGlow = 125;
 constexpr int32_t kGlowGain = 15;
 constexpr int32_t kGlowFade = 2;
 constexpr int32_t kHighlightAlpha = 100;
@@ -24,34 +23,25 @@ struct HotspotTable {
   int32_t hover[kHotspotCount + 1];
 };
 
+// The rows: 1..10 the section buttons of sections 1..10, then these.
+constexpr int32_t kLastButtonSection = 10;
+constexpr int32_t kSoundRow = 11;
+constexpr int32_t kExitRow = 12;
+constexpr int32_t kScrollUpRow = 13;
+constexpr int32_t kScrollDownRow = 14;
+constexpr int32_t kFirstTuneRow = 15;  // 15..18 choose tunes 1..4
+constexpr int32_t kSection11Row = 19;
+constexpr int32_t kSection12Row = 20;
+constexpr int32_t kSection13Row = 21;
+
 extern HotspotTable hotspotTable;
-
-// 0 normal, 1 over the scrollable text, 2 over an active element, 3 pulling the text.
-constexpr int32_t kPointerNormal = 0;
-constexpr int32_t kPointerOverText = 1;
-constexpr int32_t kPointerActive = 2;
-constexpr int32_t kPointerPulling = 3;
-
-extern int32_t pointerState;
-extern int32_t anchorX;
-extern int32_t anchorY;
 extern int32_t exitRequested;
 
-// Screen colours of the sprites' pixels; 0 is transparent.
-extern uint32_t spriteColours[kSpriteCount][kSpriteSize * kSpriteSize];
-
-// Start-up: turn the sprites' colour indices into screen colours, and fill the
-// hotspot rows (every glow at full). Both may run again; they start over.
-void LoadPointerSprites();
+// Start-up: fills the hotspot rows (every glow at full). May run again; it starts over.
 void LoadHotspotRows();
 
-// Back to the state before the first reader frame: rows loaded, pointer state,
-// anchor and exit flag cleared.
-void ResetPointer();
-
-// Draws a sprite with its top-left pixel at (x, y); never column 0 or row 0.
-void DrawSprite(int32_t sprite, int32_t x, int32_t y);
-void DrawPointer(int32_t x, int32_t y);
+// Back to the state before the first reader frame: rows loaded, exit flag cleared.
+void ResetHotspots();
 
 // Hover, glow, pointer-driven scrolling, the pointer sprite and clicks: once per frame.
 void PointerStep();

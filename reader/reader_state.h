@@ -13,6 +13,8 @@ struct TextWindow {
 constexpr TextWindow kTextWindow = {24, 169, 728, 386};
 constexpr int32_t kLineHeight = 12;
 constexpr int32_t kWindowLines = 33;  // the last top line is lineCount - kWindowLines
+// A glow (a hotspot's or the scroll thumb's) runs from 0 to full.
+constexpr int32_t kFullGlow = 125;
 
 struct ReaderState {
   int32_t currentSection = 1;

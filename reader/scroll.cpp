@@ -7,7 +7,6 @@
 #include "gfx/rounding.h"
 #include "gfx/screen.h"
 #include "reader/content.h"
-#include "reader/hotspots.h"
 #include "reader/reader_state.h"
 
 namespace {
@@ -105,41 +104,38 @@ void DrawScrollThumb(int32_t alpha, int32_t red, int32_t green, int32_t blue) {
   BlendRect(kThumbX, kTrackTop + ThumbOffset(), kThumbWidth, kThumbHeight, alpha, red, green, blue);
 }
 
-void HandleTextDrag(int32_t px, int32_t py, int32_t lx, int32_t ly, int32_t button) {
+int32_t HandleTextDrag(int32_t px, int32_t py, int32_t ly, int32_t button) {
   ReaderState& s = readerState;
   const TextWindow& w = s.textWindow;
-  if (Scrollable() && s.transition == 0 && w.x <= px && px <= w.x + w.width && w.y <= py && py <= w.y + w.height)
-    pointerState = kPointerOverText;
-  if (pointerState == kPointerOverText && button != 0) {
-    pointerState = kPointerPulling;
-    DrawSprite(kPullSprite, lx, ly);
-    // One line per 50 pixels away from the grab point, every frame.
-    s.topLine -= Nearest(double(py - ly) / double(kPullDistancePerLine));
-    if (s.topLine < 0) {
-      s.topLine = 0;
-      s.lineOffset = 0;
-    }
-    if (s.topLine > LastTopLine()) {
-      s.topLine = LastTopLine();
-      s.lineOffset = 0;
-    }
+  if (!(Scrollable() && s.transition == 0 && w.x <= px && px <= w.x + w.width && w.y <= py && py <= w.y + w.height))
+    return kTextUntouched;
+  if (button == 0) return kTextUnderPointer;
+  // One line per 50 pixels away from the grab point, every frame.
+  s.topLine -= Nearest(double(py - ly) / double(kPullDistancePerLine));
+  if (s.topLine < 0) {
+    s.topLine = 0;
+    s.lineOffset = 0;
   }
+  if (s.topLine > LastTopLine()) {
+    s.topLine = LastTopLine();
+    s.lineOffset = 0;
+  }
+  return kTextPulled;
 }
 
-void HandleScrollbar(int32_t px, int32_t py, int32_t button) {
+bool HandleScrollbar(int32_t px, int32_t py, int32_t button) {
   ReaderState& s = readerState;
   if (button == 0) s.thumbDragging = 0;
   const bool inZone = kZoneLeft < px && px < kZoneRight && kZoneTop < py && py < kZoneBottom;
-  if ((Scrollable() && s.transition == 0 && inZone) || s.thumbDragging == 1) {
-    s.thumbGlow = std::min(s.thumbGlow + 10, kFullGlow);
-    pointerState = kPointerActive;
-    if (button != 0) {
-      s.thumbDragging = 1;
-      s.lineOffset = 0;
-      s.topLine = ClampedTopLine(Nearest(double(py - kTrackTop) * double(s.lineCount - kWindowLines) /
-                                         double(kThumbTravel)));
-    }
+  if (!((Scrollable() && s.transition == 0 && inZone) || s.thumbDragging == 1)) return false;
+  s.thumbGlow = std::min(s.thumbGlow + 10, kFullGlow);
+  if (button != 0) {
+    s.thumbDragging = 1;
+    s.lineOffset = 0;
+    s.topLine = ClampedTopLine(Nearest(double(py - kTrackTop) * double(s.lineCount - kWindowLines) /
+                                       double(kThumbTravel)));
   }
+  return true;
 }
 
 void HandleWheel() {

@@ -34,9 +34,15 @@ int32_t ThumbOffset();
 void DrawScrollThumb(int32_t alpha, int32_t red, int32_t green, int32_t blue);
 
 // Pointer-driven scrolling, called by PointerStep with the anchor (px, py), the live
-// position (lx, ly) and the left button.
-void HandleTextDrag(int32_t px, int32_t py, int32_t lx, int32_t ly, int32_t button);
-void HandleScrollbar(int32_t px, int32_t py, int32_t button);
+// row ly and the left button.
+// Grab-and-pull: the text moves one line per 50 pixels between the anchor and the
+// live row, every frame the button is held over the scrollable text.
+constexpr int32_t kTextUntouched = 0;    // the anchor is not over scrollable text
+constexpr int32_t kTextUnderPointer = 1;  // over it, button up
+constexpr int32_t kTextPulled = 2;        // over it, button down: the text moved
+int32_t HandleTextDrag(int32_t px, int32_t py, int32_t ly, int32_t button);
+// The scrollbar's zone and thumb drag; true while the pointer works the scrollbar.
+bool HandleScrollbar(int32_t px, int32_t py, int32_t button);
 void HandleWheel();
 void PinShortSection();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content_data.h"
+#include "reader/build_content.h"
 #include "reader/content.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
