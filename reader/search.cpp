@@ -6,6 +6,7 @@
 #include "content/reader_words.h"
 #include "gfx/blend.h"
 #include "gfx/font.h"
+#include "gfx/high_contrast.h"
 #include "reader/code_page.h"
 #include "reader/content.h"
 #include "reader/reader_state.h"
@@ -229,8 +230,8 @@ void DrawSearchMarks() {
     const int32_t left = std::max(w.x + kTextIndent + kGlyphWidth * hit.column, w.x);
     const int32_t right = std::min(w.x + kTextIndent + kGlyphWidth * (hit.column + length) - 1, w.x + w.width);
     if (top > bottom || left > right) continue;
-    BlendRect(left, top, right - left, bottom - top, kSearchMarkAlpha, kSearchMark[0], kSearchMark[1],
-              kSearchMark[2]);
+    const int32_t alpha = highContrast != 0 ? kHighContrastMarkAlpha : kSearchMarkAlpha;
+    BlendRect(left, top, right - left, bottom - top, alpha, kSearchMark[0], kSearchMark[1], kSearchMark[2]);
   }
 }
 

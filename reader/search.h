@@ -8,6 +8,7 @@
 #include <vector>
 
 constexpr int32_t kSearchMarkAlpha = 72;
+constexpr int32_t kHighContrastMarkAlpha = 36;  // keeps every high-contrast ink at 7:1 under a mark
 constexpr int32_t kSearchMark[3] = {255, 190, 0};  // amber, between the inks' yellow and red
 constexpr int32_t kHitContextLines = 4;            // lines above a hit when it is brought into view
 constexpr int32_t kSearchNoteFrames = 120;

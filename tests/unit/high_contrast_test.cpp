@@ -2,7 +2,9 @@
 // it is drawn on, the ratios computed from the colours the reader really draws.
 #include "tests/unit/reader_frame_helper.h"
 
+#include "gfx/blend.h"
 #include "gfx/high_contrast.h"
+#include "reader/search.h"
 
 extern const unsigned char backgroundBmp[];
 
@@ -101,6 +103,26 @@ TEST_F(HighContrastTest, GlowsAndMarksAreRingsBetweenBlackRings) {
   check(row, PackColour(kHoverRing[0], kHoverRing[1], kHoverRing[2]), false);
   check(1, PackColour(kMarkRing[0], kMarkRing[1], kMarkRing[2]), true);   // the current section's mark
   check(15, PackColour(kMarkRing[0], kMarkRing[1], kMarkRing[2]), true);  // tune 1's mark
+}
+
+TEST_F(HighContrastTest, SearchMarksKeepEveryInkAt7To1) {
+  SetHighContrast(1);
+  // Each ink's full block under a mark, against a blank cell under the same mark.
+  for (int32_t tint = 1; tint <= kLastOpaqueTint; ++tint) {
+    DrawText(100, 100, "\xdb ", 0, 799, 0, 599, tint);
+    BlendRect(100, 100, 17, 11, kHighContrastMarkAlpha, kSearchMark[0], kSearchMark[1], kSearchMark[2]);
+    const uint32_t ink = Pixel(104, 105), cell = Pixel(113, 105);
+    EXPECT_NE(cell, kBlack);  // the mark shows
+    EXPECT_GE(ContrastRatio(ink, cell), kHighContrastMinimum) << "tint " << tint;
+  }
+  // The usual alpha would not keep them all there.
+  double worst = 21;
+  for (int32_t tint = 1; tint <= kLastOpaqueTint; ++tint) {
+    DrawText(100, 100, "\xdb ", 0, 799, 0, 599, tint);
+    BlendRect(100, 100, 17, 11, kSearchMarkAlpha, kSearchMark[0], kSearchMark[1], kSearchMark[2]);
+    worst = std::min(worst, ContrastRatio(Pixel(104, 105), Pixel(113, 105)));
+  }
+  EXPECT_LT(worst, kHighContrastMinimum);
 }
 
 TEST_F(HighContrastTest, OffKeepsTheUsualInksAndGlows) {
