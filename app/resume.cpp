@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/content_data.h"
 #include "content/reader_words.h"
 #include "music/tune_table.h"
 #include "platform/audio_output.h"
@@ -18,7 +19,7 @@ bool offered = false;
 
 // The section title without its closing full stop, as a sentence needs it.
 std::string TitleInSentence(int32_t section) {
-  std::string title(sectionTitle[section]);
+  std::string title(kSectionTitles[section]);
   if (!title.empty() && title.back() == '.') title.pop_back();
   return title;
 }

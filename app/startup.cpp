@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 #include "content/content_data.h"
+#include "embedded/backgroundBmp.h"
+#include "embedded/introTune.h"
 #include "gfx/background.h"
 #include "gfx/font.h"
 #include "gfx/screen.h"
@@ -14,11 +16,7 @@
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
 
-extern const unsigned char backgroundBmp[];
-extern const unsigned char introTune[];
-extern const int32_t introTuneSize;
 
-std::string issueTitle;
 int32_t introButton = 0;
 
 namespace {

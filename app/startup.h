@@ -4,9 +4,7 @@
 #include <string>
 
 constexpr const char* kWindowTitle = "THE VELDRUNE";
-constexpr const char* kIssueTitle = "THE VELDRUNE 22";
 
-extern std::string issueTitle;
 extern int32_t introButton;
 
 // The start-up sequence, ending just before the intro loop. Returns 0, or -1 when

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <vector>
 
+#include "embedded/introTune.h"
 #include "music/sc68_replay.h"
 #include "tests/double/audio_double.h"
 
-extern const unsigned char introTune[];
-extern const int32_t introTuneSize;
 
 namespace {
 

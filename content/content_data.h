@@ -1,15 +1,19 @@
 // The issue's built-in text. tools/contentc generates the definitions from the
 // files under content/ at build time; content/README.md describes those files.
+// The sizes here are the content's rules: contentc checks the files against them.
 #pragma once
 #include <cstdint>
 
-constexpr int32_t kContentSections = 13;
+constexpr int32_t kSectionCount = 13;
+constexpr int32_t kTuneCount = 4;
+constexpr int32_t kSectionMaxLines = 5000;  // a section's lines, its "<END>" line included
+constexpr int32_t kLineMaxChars = 80;       // 80 characters fill the text window edge to edge
 
 // kSectionLines[s][i] is content line i + 1 of section s (1..13) in code page 437,
 // for i from 0 to kSectionLineCount[s] - 1; the last of them is the "<END>" line.
 // Entry 0 of both tables holds nothing.
-extern const char* const* const kSectionLines[kContentSections + 1];
-extern const int32_t kSectionLineCount[kContentSections + 1];
+extern const char* const* const kSectionLines[kSectionCount + 1];
+extern const int32_t kSectionLineCount[kSectionCount + 1];
 
 // The ticker message (plain ASCII with its colour codes), appended to the 101
 // leading spaces of the ticker text.
@@ -19,3 +23,10 @@ extern const char* const kTickerMessage;
 // the credits.
 extern const char* const kScrollerDedication;
 extern const char* const kScrollerCredits;
+
+// The titles (content/titles.txt), in code page 437: the issue's, each section's
+// (1..13) and each tune's with its composer (1..4). Entry 0 of the tables is "".
+extern const char* const kIssueTitle;
+extern const char* const kSectionTitles[kSectionCount + 1];
+extern const char* const kTuneTitles[kTuneCount + 1];
+extern const char* const kTuneComposers[kTuneCount + 1];

@@ -1,16 +1,12 @@
 #include "music/tune_table.h"
 
+// The modules, compiled into the program from assets/tunes/.
+#include "embedded/tuneModule1.h"
+#include "embedded/tuneModule2.h"
+#include "embedded/tuneModule3.h"
+#include "embedded/tuneModule4.h"
 #include "music/xm_player.h"
 
-// The modules, compiled into the program from assets/tunes/.
-extern const unsigned char tuneModule1[];
-extern const int32_t tuneModule1Size;
-extern const unsigned char tuneModule2[];
-extern const int32_t tuneModule2Size;
-extern const unsigned char tuneModule3[];
-extern const int32_t tuneModule3Size;
-extern const unsigned char tuneModule4[];
-extern const int32_t tuneModule4Size;
 
 TuneTable tuneTable = {
     {"", "", "", "", ""},
@@ -23,14 +19,10 @@ TuneTable tuneTable = {
 };
 
 void SetTuneTitles() {
-  tuneTable.title[1] = "Harbour Lights";
-  tuneTable.composer[1] = "Orrin Vale";
-  tuneTable.title[2] = "Voltage Run";
-  tuneTable.composer[2] = "Kestrel";
-  tuneTable.title[3] = "Glass Cathedral";
-  tuneTable.composer[3] = "Duskfern";
-  tuneTable.title[4] = "Last Lantern";
-  tuneTable.composer[4] = "Pell Arno";
+  for (int32_t n = 1; n <= kTuneCount; ++n) {
+    tuneTable.title[n] = kTuneTitles[n];
+    tuneTable.composer[n] = kTuneComposers[n];
+  }
 }
 
 void SetTuneByteCounts() {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t kTuneCount = 4;
+#include "content/content_data.h"  // kTuneCount
 constexpr int32_t kClickLockFrames = 15;
 
 struct TuneTable {

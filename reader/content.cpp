@@ -3,6 +3,7 @@
 #include "reader/reader_state.h"
 
 ContentStore contentStore;
+std::string issueTitle;
 std::string viewLines[kLastContentLine + 1];
 
 namespace {

@@ -1,14 +1,15 @@
 // The issue's text: every line of the thirteen sections with its ink, the view of
-// the section being shown, and the section titles. Filled once at start-up by
+// the section being shown, and the issue's title. Filled once at start-up by
 // BuildContent (reader/build_content.h); read-only afterwards except for the view,
 // which LoadSection rewrites on every change of section.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-constexpr int32_t kLastContentLine = 5000;  // content lines are 0..5000; line 0 is never written
-constexpr int32_t kLastSection = 13;        // sections are 1..13; section 0 is never written
+#include "content/content_data.h"
+
+constexpr int32_t kLastContentLine = kSectionMaxLines;  // content lines are 0..5000; line 0 is never written
+constexpr int32_t kLastSection = kSectionCount;         // sections are 1..13; section 0 is never written
 
 // Line first, section second. A line holds at most 80 single-byte characters in
 // code page 437, stored exactly as written; an ink is 0..8 (0 until AssignInks).
@@ -22,23 +23,9 @@ extern ContentStore contentStore;
 // The lines of the section that is shown, 0..5000.
 extern std::string viewLines[kLastContentLine + 1];
 
-// The status panel's name for each section; entry 0 holds nothing.
-inline constexpr std::string_view sectionTitle[kLastSection + 1] = {
-    "",
-    "Editorial.",
-    "Monthly Chart.",
-    "Monthly Overview.",
-    "Group Of The Month.",
-    "Group Release Stats.",
-    "Yearly Stats.",
-    "Yearly Overview.",
-    "Group Of The Year.",
-    "Alltime Stats.",
-    "Alltime Overview.",
-    "Monthly Interview.",
-    "Interface Help.",
-    "Rules.",
-};
+// The issue's title as the program shows it (the status panel, the intro's
+// scroller): kIssueTitle, set at start-up.
+extern std::string issueTitle;
 
 // Turns each colour tag line of sections 1..13 into an empty line and gives every
 // line from 1 up to the section's "<END>" the ink in force there.

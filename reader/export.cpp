@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/startup.h"
+#include "content/content_data.h"
 #include "gfx/font.h"
 #include "intro/intro_scene.h"
 #include "reader/code_page.h"
@@ -224,7 +224,7 @@ std::string IssueHtml() {
   out += "</h1>\n</header>\n<nav aria-label=\"Contents\">\n<h2>Contents</h2>\n<ol>\n";
   for (int32_t s = 1; s <= kLastSection; ++s) {
     out += "<li><a href=\"#section-" + std::to_string(s) + "\">";
-    AppendEscaped(out, Cp437ToUtf8(sectionTitle[s]));
+    AppendEscaped(out, Cp437ToUtf8(kSectionTitles[s]));
     out += "</a></li>\n";
   }
   out += "<li><a href=\"#ticker\">Ticker</a></li>\n<li><a href=\"#scroller\">Intro scroller</a></li>\n"
@@ -248,7 +248,7 @@ std::string IssueHtml() {
       }
       body += '\n';
     }
-    AppendArticle(out, "section-" + std::to_string(s), sectionTitle[s], body);
+    AppendArticle(out, "section-" + std::to_string(s), kSectionTitles[s], body);
   }
   std::string ticker;
   AppendEscaped(ticker, TickerPlainText());

@@ -18,7 +18,6 @@ constexpr int32_t kWheelLines = 3;
 constexpr int32_t kScrollStep = 3;
 constexpr int32_t kTransitionStep = 8;
 constexpr int32_t kTickerSpeedLimit = 5;
-constexpr int32_t kSectionCount = 13;
 
 // One 3-pixel step towards the start / the end of the text.
 void ScrollStepUp();

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
-#include "app/startup.h"
 #include "gfx/font.h"
+#include "platform/platform.h"
 #include "music/tune_table.h"
 #include "reader/content.h"
 #include "reader/reader_state.h"
@@ -13,22 +12,17 @@ namespace {
 
 constexpr int32_t kValueTint = 9;
 constexpr int32_t kLabelTint = 10;
-constexpr int32_t kPanelX = 266;
-constexpr int32_t kPanelRight = 511;
-constexpr int32_t kPanelTop = 61;
-constexpr int32_t kPanelBottom = 150;
 
 void PanelLine(int32_t y, const char* text, int32_t tint) {
-  DrawText(kPanelX, y, text, kPanelX, kPanelRight, kPanelTop, kPanelBottom, tint);
+  DrawText(kPanelLeft, y, text, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, tint);
 }
 
 }  // namespace
 
 void DrawStatusPanel() {
-  DrawText(282, 40, issueTitle, 282, 502, 40, 55, kLabelTint);
+  DrawText(kTitleLeft, kTitleTop, issueTitle, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom, kLabelTint);
   PanelLine(61, "VIEWING:", kLabelTint);
-  DrawText(kPanelX, 74, sectionTitle[readerState.currentSection], kPanelX, kPanelRight, kPanelTop, kPanelBottom,
-           kValueTint);
+  PanelLine(74, kSectionTitles[readerState.currentSection], kValueTint);
   PanelLine(87, "MODULE PLAYING:", kLabelTint);
   if (tuneTable.soundOff == 1) {
     PanelLine(101, "Sound is switched off.", kValueTint);

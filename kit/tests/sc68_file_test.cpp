@@ -194,7 +194,7 @@ TEST(Sc68File, WriteThenReadGivesTheSameTracks) {
 class RealFiles : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::string(KIT_SHARED_DIR) + "/testdata/sc68";
+    dir_ = std::string(KIT_TESTDATA_DIR) + "/sc68";
     if (!std::filesystem::is_directory(dir_)) GTEST_SKIP() << "no test data in " << dir_;
   }
   Bytes read(const char* name) { return kit_test::ReadBytes(dir_ + "/" + name); }

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-extern const unsigned char backgroundBmp[];
-extern const int32_t backgroundBmpSize;
+#include "embedded/backgroundBmp.h"
 
 namespace {
 

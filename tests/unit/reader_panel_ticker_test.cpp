@@ -45,7 +45,7 @@ class PanelTest : public ReaderTest {
 TEST_F(PanelTest, ShowsSectionTuneAndComposer) {
   readerState.currentSection = 8;
   tuneTable.currentTune = 3;
-  EXPECT_EQ(PanelRows(74, 85), Expected(74, std::string(sectionTitle[8]), 9, 74, 85));
+  EXPECT_EQ(PanelRows(74, 85), Expected(74, std::string(kSectionTitles[8]), 9, 74, 85));
   EXPECT_EQ(PanelRows(101, 112), Expected(101, tuneTable.title[3], 9, 101, 112));
   EXPECT_EQ(PanelRows(127, 138), Expected(127, tuneTable.composer[3], 9, 127, 138));
   EXPECT_EQ(PanelRows(114, 125), Expected(114, "COMPOSED BY:", 10, 114, 125));

@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "embedded/introTune.h"
 #include "kit/api68/api68.h"
 #include "platform/audio_output.h"
 #include "platform/wave_output.h"
 #include "tests/double/audio_double.h"
 #include "tests/double/platform_double.h"
 
-extern const unsigned char introTune[];
-extern const int32_t introTuneSize;
 
 namespace {
 

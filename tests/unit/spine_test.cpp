@@ -2,19 +2,19 @@
 
 #include <vector>
 
+#include "embedded/introTune.h"
 #include "platform/input_state.h"
 #include "app/startup.h"
 #include "gfx/screen.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
+#include "reader/content.h"
 #include "reader/hotspots.h"
 #include "reader/reader_reset.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
 #include "tests/double/platform_double.h"
 
-extern const unsigned char introTune[];
-extern const int32_t introTuneSize;
 
 namespace {
 

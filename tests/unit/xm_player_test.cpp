@@ -196,7 +196,7 @@ TEST_F(XmPlayer, LoopsAtTheRestartPositionWithoutAGap) {
   }
 }
 
-std::filesystem::path SharedXm() { return std::filesystem::path(VELDRUNE_SHARED_DIR) / "testdata/xm"; }
+std::filesystem::path SharedXm() { return std::filesystem::path(VELDRUNE_TESTDATA_DIR) / "xm"; }
 
 // Cut-off copies of our own tune do not load. The malformed fixture (pattern and
 // order counts that disagree) is taken by libxmp from memory, but holds nothing

@@ -4,23 +4,26 @@
 //                                   write the generated source (content/content_data.h)
 //   contentc --encode FILE OUT      write FILE's text as code-page-437 bytes
 //
-// CONTENT_DIR holds sections/01.txt .. sections/13.txt, ticker.txt and scroller.txt,
-// all UTF-8. Any fault stops the build with "file:line:column: message" lines on
+// CONTENT_DIR holds sections/01.txt .. sections/13.txt, ticker.txt, scroller.txt and
+// titles.txt, all UTF-8. Any fault stops the build with "file:line:column: message" lines on
 // standard error; content/README.md describes the rules.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "content/content_data.h"
 #include "content/cp437.h"
+#include "reader/status_panel.h"
 
 namespace {
 
-constexpr int32_t kSections = 13;
-constexpr int32_t kMaxLines = 5000;
-constexpr int32_t kMaxColumns = 80;
+constexpr int32_t kSections = kSectionCount;
+constexpr int32_t kMaxLines = kSectionMaxLines;
+constexpr int32_t kMaxColumns = kLineMaxChars;
 constexpr int32_t kMaxReported = 40;
 
 const char* const kColourTags[] = {"<WHITE>", "<RED>",    "<GREEN>",  "<BLUE>",
@@ -205,6 +208,12 @@ bool CompileTicker(const std::string& path, const std::string& shown, std::strin
   return errors.size() == errorsBefore;
 }
 
+// The intro's big font: codes 32..95, lower case shown as capitals.
+bool InScrollerFont(char32_t c) {
+  if (c >= U'a' && c <= U'z') c -= 32;
+  return c >= 32 && c <= 95;
+}
+
 // The intro scroller's two lines: capitals, digits, space and the punctuation the
 // intro font has (codes 32..95 once a..z are upper-cased).
 bool CompileScroller(const std::string& path, const std::string& shown, std::vector<std::string>& lines) {
@@ -220,15 +229,138 @@ bool CompileScroller(const std::string& path, const std::string& shown, std::vec
     std::u32string text;
     if (!DecodeUtf8(shown, lineNumber, lines[i], text)) continue;
     for (size_t k = 0; k < text.size(); ++k) {
-      char32_t c = text[k];
-      if (c >= U'a' && c <= U'z') c -= 32;
-      if (c < 32 || c > 95) {
+      if (!InScrollerFont(text[k])) {
         Report(shown, lineNumber, static_cast<int32_t>(k) + 1,
                "scroller character " + CodePointName(text[k]) +
                    " is outside codes 32..95 after upper-casing (the intro font has no glyph for it)" +
                    HintFor(text[k]));
       }
     }
+  }
+  return errors.size() == errorsBefore;
+}
+
+// The titles file: the issue's title, the thirteen section titles and the four
+// tunes' titles and composers, each as "name: text". The status panel draws them
+// in its columns: a title it would clip is refused here.
+struct Titles {
+  std::string issue;
+  std::vector<std::string> section = std::vector<std::string>(kSectionCount + 1);
+  std::vector<std::string> tune = std::vector<std::string>(kTuneCount + 1);
+  std::vector<std::string> composer = std::vector<std::string>(kTuneCount + 1);
+};
+
+// One title's text (the line's characters from index `start` on) in code page
+// 437, no longer than `limit` characters.
+bool CompileTitle(const std::string& shown, int32_t lineNumber, const std::u32string& line, size_t start,
+                  int32_t limit, const std::string& what, std::string& out) {
+  const int32_t column = static_cast<int32_t>(start) + 1;
+  const std::u32string text = line.substr(start);
+  bool ok = true;
+  out.clear();
+  for (size_t k = 0; k < text.size(); ++k) {
+    const int32_t code = UnicodeToCp437(text[k]);
+    if (code < 0) {
+      Report(shown, lineNumber, column + static_cast<int32_t>(k),
+             "character " + CodePointName(text[k]) + " has no code-page-437 byte" + HintFor(text[k]));
+      ok = false;
+    }
+    out.push_back(static_cast<char>(code));
+  }
+  if (!ok) return false;
+  if (text.empty()) {
+    Report(shown, lineNumber, column, what + " is empty");
+    return false;
+  }
+  if (static_cast<int32_t>(text.size()) > limit) {
+    Report(shown, lineNumber, column + limit,
+           what + " is " + std::to_string(text.size()) + " characters; the status panel shows " +
+               std::to_string(limit) + " and would clip the rest");
+    return false;
+  }
+  return true;
+}
+
+bool CompileTitles(const std::string& path, const std::string& shown, Titles& titles) {
+  std::vector<std::string> raw;
+  if (!ReadLines(path, shown, raw)) return false;
+  const size_t errorsBefore = errors.size();
+  // Where each title was given, so a repeat can name the first.
+  std::map<std::string, int32_t> given;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int32_t lineNumber = static_cast<int32_t>(i) + 1;
+    const std::string& line = raw[i];
+    if (line.empty() || line[0] == '#') continue;
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) {
+      Report(shown, lineNumber, 1, "expected \"name: text\" (issue, section N, tune N or composer N)");
+      continue;
+    }
+    const std::string name = line.substr(0, colon);
+    // The name is plain ASCII (else it is unknown), so the text starts at character colon + 2.
+    const size_t valueStart = colon + 2;
+    std::string kind = name;
+    int32_t number = 0;
+    const size_t space = name.find(' ');
+    if (space != std::string::npos) {
+      kind = name.substr(0, space);
+      const std::string digits = name.substr(space + 1);
+      if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        Report(shown, lineNumber, static_cast<int32_t>(space) + 2, "\"" + digits + "\" is not a number");
+        continue;
+      }
+      number = std::stoi(digits);
+    }
+    const bool numbered = kind == "section" || kind == "tune" || kind == "composer";
+    if (kind != "issue" && !numbered) {
+      Report(shown, lineNumber, 1, "unknown name \"" + name + "\" (issue, section N, tune N or composer N)");
+      continue;
+    }
+    if (kind == "issue" && space != std::string::npos) {
+      Report(shown, lineNumber, 1, "the issue's title takes no number");
+      continue;
+    }
+    const int32_t last = kind == "section" ? kSectionCount : kTuneCount;
+    if (numbered && (number < 1 || number > last)) {
+      Report(shown, lineNumber, static_cast<int32_t>(space) + 2,
+             kind + " " + std::to_string(number) + " does not exist (1.." + std::to_string(last) + ")");
+      continue;
+    }
+    const std::string key = numbered ? kind + " " + std::to_string(number) : kind;
+    const auto [at, fresh] = given.emplace(key, lineNumber);
+    if (!fresh) {
+      Report(shown, lineNumber, 1, key + " is given twice (first on line " + std::to_string(at->second) + ")");
+      continue;
+    }
+    std::u32string text;
+    if (!DecodeUtf8(shown, lineNumber, line, text)) continue;
+    if (kind == "issue") {
+      if (!CompileTitle(shown, lineNumber, text, valueStart, kIssueTitleChars, "the issue's title", titles.issue))
+        continue;
+      // The intro's scroller opens with the title in its big font.
+      for (size_t k = valueStart; k < text.size(); ++k) {
+        if (!InScrollerFont(text[k])) {
+          Report(shown, lineNumber, static_cast<int32_t>(k) + 1,
+                 "title character " + CodePointName(text[k]) +
+                     " is outside codes 32..95 after upper-casing (the intro's scroller has no glyph for it)");
+        }
+      }
+    } else {
+      std::vector<std::string>& table =
+          kind == "section" ? titles.section : kind == "tune" ? titles.tune : titles.composer;
+      CompileTitle(shown, lineNumber, text, valueStart, kPanelLineChars, key, table[number]);
+    }
+  }
+  const int32_t end = static_cast<int32_t>(raw.size()) + 1;
+  if (given.count("issue") == 0) Report(shown, end, 1, "the issue's title is missing (issue: ...)");
+  for (int32_t s = 1; s <= kSectionCount; ++s) {
+    if (given.count("section " + std::to_string(s)) == 0)
+      Report(shown, end, 1, "section " + std::to_string(s) + " has no title");
+  }
+  for (int32_t t = 1; t <= kTuneCount; ++t) {
+    if (given.count("tune " + std::to_string(t)) == 0) Report(shown, end, 1, "tune " + std::to_string(t) + " has no title");
+    if (given.count("composer " + std::to_string(t)) == 0)
+      Report(shown, end, 1, "tune " + std::to_string(t) + " has no composer");
   }
   return errors.size() == errorsBefore;
 }
@@ -249,8 +381,15 @@ std::string Literal(const std::string& bytes) {
   return out + "\"";
 }
 
+// A table of literals for entries 1..n; entry 0 is "".
+std::string LiteralTable(const std::string& declaration, const std::vector<std::string>& entries) {
+  std::string out = declaration + " = {\n    \"\",\n";
+  for (size_t i = 1; i < entries.size(); ++i) out += "    " + Literal(entries[i]) + ",\n";
+  return out + "};\n";
+}
+
 std::string Generate(const std::vector<std::vector<std::string>>& sections, const std::string& ticker,
-                     const std::vector<std::string>& scroller) {
+                     const std::vector<std::string>& scroller, const Titles& titles) {
   std::string out;
   out += "// Generated by tools/contentc from content/. Do not edit: edit the text files.\n";
   out += "#include \"content/content_data.h\"\n\n";
@@ -261,18 +400,22 @@ std::string Generate(const std::vector<std::vector<std::string>>& sections, cons
     for (const std::string& line : sections[s]) out += "    " + Literal(line) + ",\n";
     out += "};\n\n";
   }
-  out += "const char* const* const kSectionLines[kContentSections + 1] = {\n    nullptr,\n";
+  out += "const char* const* const kSectionLines[kSectionCount + 1] = {\n    nullptr,\n";
   for (int32_t s = 1; s <= kSections; ++s) {
     char name[32];
     std::snprintf(name, sizeof name, "    kSection%02d,\n", s);
     out += name;
   }
-  out += "};\n\nconst int32_t kSectionLineCount[kContentSections + 1] = {\n    0,\n";
+  out += "};\n\nconst int32_t kSectionLineCount[kSectionCount + 1] = {\n    0,\n";
   for (int32_t s = 1; s <= kSections; ++s) out += "    " + std::to_string(sections[s].size()) + ",\n";
   out += "};\n\n";
   out += "const char* const kTickerMessage =\n    " + Literal(ticker) + ";\n\n";
   out += "const char* const kScrollerDedication =\n    " + Literal(scroller[0]) + ";\n\n";
-  out += "const char* const kScrollerCredits =\n    " + Literal(scroller[1]) + ";\n";
+  out += "const char* const kScrollerCredits =\n    " + Literal(scroller[1]) + ";\n\n";
+  out += "const char* const kIssueTitle = " + Literal(titles.issue) + ";\n\n";
+  out += LiteralTable("const char* const kSectionTitles[kSectionCount + 1]", titles.section) + "\n";
+  out += LiteralTable("const char* const kTuneTitles[kTuneCount + 1]", titles.tune) + "\n";
+  out += LiteralTable("const char* const kTuneComposers[kTuneCount + 1]", titles.composer);
   return out;
 }
 
@@ -340,7 +483,9 @@ int main(int argc, char** argv) {
   CompileTicker(dir + "/ticker.txt", dir + "/ticker.txt", ticker);
   std::vector<std::string> scroller;
   CompileScroller(dir + "/scroller.txt", dir + "/scroller.txt", scroller);
+  Titles titles;
+  CompileTitles(dir + "/titles.txt", dir + "/titles.txt", titles);
 
   if (!errors.empty()) return PrintErrors();
-  return WriteFile(argv[2], Generate(sections, ticker, scroller)) ? 0 : 1;
+  return WriteFile(argv[2], Generate(sections, ticker, scroller, titles)) ? 0 : 1;
 }

@@ -1,0 +1,2 @@
+#include "reader/content.h"
+#include "platform/platform.h"

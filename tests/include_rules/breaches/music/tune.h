@@ -1,0 +1,2 @@
+#include <cstdint>
+  #  include "app/loops.h"

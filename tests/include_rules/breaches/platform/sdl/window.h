@@ -1,0 +1,3 @@
+#include "platform/platform.h"
+#include "reader/reader_state.h"
+#include "app/startup.h"

@@ -1,0 +1,2 @@
+#include "app/startup.h"
+#include "gfx/screen.h"
