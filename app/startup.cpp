@@ -65,7 +65,7 @@ int32_t StartupWithTune(const unsigned char* tune, int32_t tuneBytes) {
   return 0;
 }
 
-int32_t ExportWholeIssue(const std::string& directory, std::string& error) {
+void BuildIssueText() {
   // The same tables the start-up builds, without a window or a sound.
   issueTitle = kIssueTitle;
   ResetIntroScene();
@@ -74,5 +74,9 @@ int32_t ExportWholeIssue(const std::string& directory, std::string& error) {
   tickerText.assign(kTickerLeadingSpaces, ' ');
   BuildContent();
   PrepareFont();
+}
+
+int32_t ExportWholeIssue(const std::string& directory, std::string& error) {
+  BuildIssueText();
   return ExportIssue(directory, error);
 }

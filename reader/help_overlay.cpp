@@ -10,7 +10,6 @@ int32_t helpOpen = 0;
 
 namespace {
 uint32_t pressesWhenOpened = 0;
-constexpr int32_t kHelpLineCount = int32_t(sizeof kHelpLines / sizeof kHelpLines[0]);
 constexpr int32_t kTextIndent = 5;
 }  // namespace
 

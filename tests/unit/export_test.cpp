@@ -1,6 +1,7 @@
 // The exported issue: every text file is the compiled content line for line, read
 // through the code page; the HTML page carries the same lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,7 @@ namespace {
 void BuildIssueForExport() {
   static bool built = false;
   if (built) return;
-  std::string error;
-  const std::string scratch = (std::filesystem::temp_directory_path() / "veldrune-export-build").string();
-  ASSERT_EQ(ExportWholeIssue(scratch, error), 0) << error;
-  std::filesystem::remove_all(scratch);
+  BuildIssueText();
   built = true;
 }
 
@@ -134,7 +132,9 @@ TEST(Export, HtmlIsOnePageWithContentsInksAndNoOutsideFiles) {
 
 TEST(Export, WritesEveryFileAndReportsAnUnwritableFolder) {
   BuildIssueForExport();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veldrune-export-test" / "deeper";
+  // A folder of this process's own: the tests may run side by side.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("veldrune-export-test-" + std::to_string(::getpid())) / "deeper";
   std::filesystem::remove_all(dir.parent_path());
   std::string error;
   ASSERT_EQ(ExportIssue(dir.string(), error), 0) << error;

@@ -2,6 +2,8 @@
 // the volume and its note, the help overlay, and resume from the state file.
 #include "tests/unit/reader_frame_helper.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -126,14 +128,15 @@ TEST_F(KeysTest, HelpOverlayListsTheKeysAndAnyKeyClosesIt) {
   NoteKey(kKeyEscape, false);
   EXPECT_EQ(helpOpen, 0);
   // Every line of the list fits the text window.
-  for (const char* line : kHelpLines) EXPECT_LE(std::string(line).size(), 80u) << line;
+  ASSERT_GT(kHelpLineCount, 10);
+  for (int32_t i = 0; i < kHelpLineCount; ++i) EXPECT_LE(std::string(kHelpLines[i]).size(), 80u) << kHelpLines[i];
 }
 
 class ResumeTest : public KeysTest {
  protected:
   void SetUp() override {
     KeysTest::SetUp();
-    dir = fs::temp_directory_path() / ("veldrune-resume-" + std::string(
+    dir = fs::temp_directory_path() / ("veldrune-resume-" + std::to_string(::getpid()) + "-" + std::string(
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     platformDouble.stateDirectory = (dir / "veldrune").string();
