@@ -20,7 +20,7 @@
 #include "reader/text_view.h"
 #include "reader/ticker.h"
 
-bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == 0x8001; }
+bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == (kKeyDownBit | kKeyPressedBit); }
 
 bool IntroFrame() {
   // The frame in which the button is first seen down is still drawn and shown.

@@ -15,11 +15,8 @@
 
 namespace {
 
-constexpr uint16_t kDownBit = 0x8000;
-constexpr uint16_t kPressedBit = 0x0001;
-
-bool Pressed(Key key) { return (GetAsyncKeyState(key) & kPressedBit) != 0; }
-bool Down(Key key) { return (GetAsyncKeyState(key) & kDownBit) != 0; }
+bool Pressed(Key key) { return (GetAsyncKeyState(key) & kKeyPressedBit) != 0; }
+bool Down(Key key) { return (GetAsyncKeyState(key) & kKeyDownBit) != 0; }
 
 void ChangeVolume(int32_t by) {
   SetOutputVolume(OutputVolume() + by);

@@ -20,7 +20,6 @@
 int32_t introButton = 0;
 
 namespace {
-constexpr int32_t kTickerLeadingSpaces = 101;
 constexpr int32_t kSongErrorWaitMs = 3000;
 }  // namespace
 

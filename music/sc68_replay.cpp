@@ -145,6 +145,9 @@ void RefillBufferB(WaveOutput* output, WaveHeader* header, int32_t user) {
 
 int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile) {
   std::memset(&sc68Replay.init, 0, sizeof sc68Replay.init);
+  // The rate is asked for, not left to the kit's configuration file: a user's
+  // sampling_rate there must not change the intro's speed and pitch.
+  sc68Replay.init.sampling_rate = kSc68ReplayRate;
   sc68Replay.init.alloc = AllocateForKit;
   sc68Replay.init.free = ReleaseForKit;
   sc68Replay.kit = api68_init(&sc68Replay.init);
@@ -158,7 +161,10 @@ int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile) {
   // No audio device at all: a silent start, with no output and no message.
   if (WaveOutDeviceCount() == 0) return 1;
 
-  const WaveFormat format = {kWaveFormatPcm, 2, 44100, 176400, 4, 16, 0};
+  // The output plays at the rate the kit wrote back, the one it renders at; an
+  // output that cannot take it is an output that cannot open.
+  const int32_t rate = static_cast<int32_t>(sc68Replay.init.sampling_rate);
+  const WaveFormat format = {kWaveFormatPcm, 2, rate, rate * 4, 4, 16, 0};
   sc68Replay.output = nullptr;
   WaveOutOpen(&sc68Replay.output, format, OnWaveDone, 0);
   if (sc68Replay.output) WaveOutPause(sc68Replay.output);

@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "kit/api68/api68.h"
+#include "platform/audio_output.h"
 #include "platform/wave_output.h"
 
-constexpr int32_t kWaveBufferFrames = 11025;  // a quarter of a second
+constexpr int32_t kSc68ReplayRate = kAudioRate;  // frames a second, whatever the kit's configuration says
+constexpr int32_t kWaveBufferFrames = kSc68ReplayRate / 4;  // a quarter of a second
 constexpr int32_t kWaveBufferBytes = kWaveBufferFrames * 4;
 
 struct RefillHook;

@@ -35,8 +35,8 @@ void NoteKey(Key key, bool down) {
 
 uint16_t ReadKeyState(Key key) {
   if (key < 0 || key >= kKeyCount) return 0;
-  uint16_t state = inputState.keyDown[key] ? 0x8000 : 0;
-  if (inputState.keyPressedSinceRead[key]) state |= 0x0001;
+  uint16_t state = inputState.keyDown[key] ? kKeyDownBit : 0;
+  if (inputState.keyPressedSinceRead[key]) state |= kKeyPressedBit;
   inputState.keyPressedSinceRead[key] = false;
   return state;
 }

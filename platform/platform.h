@@ -22,6 +22,8 @@ int32_t LeftButton();
 
 // The asynchronous key state: bit 0x8000 while the key is down, bit 0x0001 when it
 // was pressed since the previous reading of the same key (the reading clears it).
+constexpr uint16_t kKeyDownBit = 0x8000;
+constexpr uint16_t kKeyPressedBit = 0x0001;
 enum Key : int32_t {
   kKeyEscape,
   kKeyUp,

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kTickerLeadingSpaces = 101;
 constexpr int32_t kWrapColumns = 80;
 constexpr char32_t kRuleCharacter = 0x2500;  // ─ a thin rule
 constexpr char32_t kBarCharacter = 0x2501;   // ━ a thick bar

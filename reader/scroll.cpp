@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kKeyDownBit = 0x8000;
-constexpr int32_t kKeyPressedBit = 0x0001;
 
 int32_t LastTopLine() { return readerState.lineCount - kWindowLines; }
 bool Scrollable() { return readerState.lineCount > kWindowLines; }

@@ -3,16 +3,20 @@
 #pragma once
 #include <cstdint>
 
+#include "reader/reader_state.h"
+
 constexpr int32_t kThumbX = 765;
 constexpr int32_t kThumbWidth = 13;   // BlendRect width: 14 pixels drawn
 constexpr int32_t kThumbHeight = 30;  // BlendRect height: 31 pixels drawn
 constexpr int32_t kTrackTop = 126;
-constexpr int32_t kThumbTravel = 394;  // text window height + 8
+// How far the thumb moves from the top of the text to its end.
+constexpr int32_t kThumbTravel = kTextWindow.height + 8;
 // The scrollbar's click zone, all bounds strict.
-constexpr int32_t kZoneLeft = 765;
-constexpr int32_t kZoneRight = 778;
-constexpr int32_t kZoneTop = 126;
-constexpr int32_t kZoneBottom = 542;  // text window height + 156
+constexpr int32_t kZoneLeft = kThumbX;
+constexpr int32_t kZoneRight = kThumbX + kThumbWidth;
+constexpr int32_t kZoneTop = kTrackTop;
+constexpr int32_t kZoneBottom = kTextWindow.height + 156;
+static_assert(kThumbTravel == 394 && kZoneRight == 778 && kZoneBottom == 542);
 constexpr int32_t kPullDistancePerLine = 50;
 constexpr int32_t kWheelLines = 3;
 constexpr int32_t kScrollStep = 3;

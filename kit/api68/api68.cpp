@@ -25,6 +25,7 @@ std::string initError;
 struct api68_s {
   api68_init_t init{};
   kit::Config config;
+  kit::Config configAsRead;  // as the file gave it: only what changes from it is written back
   std::string userDir;
   std::string error;
 
@@ -138,6 +139,7 @@ api68_t* api68_init(api68_init_t* init) {
   api->userDir = kit::UserDirectory(init->user_path);
   std::string read = kit::LoadConfig(api->userDir, kit::SharedDirectory(init->shared_path), api->config);
   if (!read.empty()) Debug(api, "api68: configuration from %s\n", read.c_str());
+  api->configAsRead = api->config;
   int rate = init->sampling_rate ? std::clamp<int>(static_cast<int>(std::min(init->sampling_rate, 96000u)), 6000, 96000)
                                  : api->config.sampling_rate;
   init->sampling_rate = static_cast<unsigned int>(rate);
@@ -153,7 +155,7 @@ void api68_shutdown(api68_t* api) {
   int rate = static_cast<int>(api->init.sampling_rate);
   int64_t seconds = rate > 0 ? api->framesPlayed / rate : 0;
   api->config.total_time = std::min<int64_t>(api->config.total_time + seconds, 0x7FFFFFFF);
-  kit::SaveConfig(api->userDir, api->config);
+  kit::SaveConfig(api->userDir, api->config, api->configAsRead);
   api68_free_t release = api->init.free;
   api->~api68_s();
   release(api);

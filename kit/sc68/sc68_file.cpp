@@ -177,6 +177,8 @@ bool ParsePlain(const uint8_t* bytes, size_t size, Sc68File& file, std::string& 
 
 }  // namespace
 
+// A gzip file may hold several members one after the other; they unpack into
+// one stream. Bytes after a member that do not start another are refused.
 bool Gunzip(const uint8_t* bytes, size_t size, size_t limit, std::vector<uint8_t>& out, std::string& error) {
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
@@ -187,31 +189,38 @@ bool Gunzip(const uint8_t* bytes, size_t size, size_t limit, std::vector<uint8_t
   uint8_t chunk[16384];
   stream.next_in = const_cast<Bytef*>(bytes);
   stream.avail_in = static_cast<uInt>(size);
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
+  bool unpacked = false;
+  for (;;) {
     stream.next_out = chunk;
     stream.avail_out = sizeof chunk;
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) {
-      inflateEnd(&stream);
-      error = "the packed file is damaged";
-      return false;
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    const size_t produced = sizeof chunk - stream.avail_out;
+    if (status == Z_BUF_ERROR || (status == Z_OK && produced == 0 && stream.avail_in == 0)) {
+      error = "the packed file is cut short";
+      break;
     }
-    size_t produced = sizeof chunk - stream.avail_out;
+    if (status != Z_OK && status != Z_STREAM_END) {
+      error = "the packed file is damaged";
+      break;
+    }
     if (out.size() + produced > limit) {
-      inflateEnd(&stream);
       error = "the packed file unpacks to more than " + std::to_string(limit) + " bytes";
-      return false;
+      break;
     }
     out.insert(out.end(), chunk, chunk + produced);
-    if (status == Z_OK && produced == 0 && stream.avail_in == 0) {
-      inflateEnd(&stream);
-      error = "the packed file is cut short";
-      return false;
+    if (status != Z_STREAM_END) continue;
+    if (stream.avail_in == 0) {
+      unpacked = true;
+      break;
     }
+    if (!IsGzip(stream.next_in, stream.avail_in)) {
+      error = std::to_string(stream.avail_in) + " bytes after the packed data are not another packed member";
+      break;
+    }
+    inflateReset(&stream);  // the next member
   }
   inflateEnd(&stream);
-  return true;
+  return unpacked;
 }
 
 bool ParseSc68(const uint8_t* bytes, size_t size, Sc68File& file, std::string& error) {

@@ -58,7 +58,8 @@ struct Sc68File {
 // says why in `error`; `file` is then unspecified.
 bool ParseSc68(const uint8_t* bytes, size_t size, Sc68File& file, std::string& error);
 
-// Unpacks a gzip stream into `out`, refusing output beyond `limit` bytes.
+// Unpacks a gzip stream of one or more members into `out`, refusing output
+// beyond `limit` bytes and bytes after a member that are not a member.
 bool Gunzip(const uint8_t* bytes, size_t size, size_t limit, std::vector<uint8_t>& out, std::string& error);
 
 // "YM-2149", "STE", "Paula", joined by '+'.

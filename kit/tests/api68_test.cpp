@@ -1,6 +1,7 @@
 #include "kit/api68/api68.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -388,6 +389,28 @@ TEST_F(Kit, ShutdownAddsTheSecondsPlayed) {
   kit::LoadConfig(home_.path(), "", config);
   EXPECT_EQ(config.total_time, 13);
   EXPECT_EQ(config.amiga_blend, 0);
+}
+
+// The user's file survives a run: comments, unknown keys, values the kit did
+// not understand and the file's permissions stay; only total_time moves on.
+// An out-of-range default_time is refused, so an endless track still ends.
+TEST_F(Kit, ShutdownKeepsTheUsersFileAsWritten) {
+  close();
+  const std::string path = home_.file("config.txt");
+  open("# blend as I like it\namiga_blend = 50%\ndefault_time = -5\nmy_own_key = 1\ntotal_time = 10\n");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(load(AmigaFile(tone(), {{}})), 0) << error();
+  api68_music_info_t info;
+  ASSERT_EQ(api68_music_info(api_, &info, 1), 0);
+  EXPECT_EQ(info.passes, 180u * 50) << "the default 180 s, not a track without end";
+  std::vector<int16_t> block(2 * kRate);
+  for (int second = 0; second < 2; ++second) ASSERT_GE(api68_process(api_, block.data(), kRate), 0);
+  close();
+  EXPECT_EQ(kit_test::ReadText(path),
+            "# blend as I like it\namiga_blend = 50%\ndefault_time = -5\nmy_own_key = 1\ntotal_time = 12\n");
+  struct stat info2;
+  ASSERT_EQ(stat(path.c_str(), &info2), 0);
+  EXPECT_EQ(info2.st_mode & 07777, 0600u);
 }
 
 }  // namespace

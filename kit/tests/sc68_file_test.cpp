@@ -114,6 +114,53 @@ TEST(Sc68File, GzipPackedFileIsUnpacked) {
   EXPECT_FALSE(Parse(Gzip(packed), file, error)) << "packed twice";
 }
 
+// A gzip file may be several members in a row (as `cat a.gz b.gz` makes);
+// bytes after the last member that are not a member are refused.
+TEST(Sc68File, EveryGzipMemberIsReadAndTrailingBytesAreRefused) {
+  const Bytes plain = TwoTracks().bytes();
+  const size_t third = plain.size() / 3;
+  const Bytes parts[] = {Bytes(plain.begin(), plain.begin() + third),
+                         Bytes(plain.begin() + third, plain.begin() + 2 * third),
+                         Bytes(plain.begin() + 2 * third, plain.end())};
+  Bytes members;
+  for (const Bytes& part : parts) {
+    Bytes packed = Gzip(part);
+    members.insert(members.end(), packed.begin(), packed.end());
+    Bytes empty = Gzip({});
+    members.insert(members.end(), empty.begin(), empty.end());
+  }
+  Bytes unpacked;
+  std::string error;
+  ASSERT_TRUE(kit::Gunzip(members.data(), members.size(), kit::kMaxUnpackedSize, unpacked, error)) << error;
+  EXPECT_EQ(unpacked, plain);
+  kit::Sc68File file;
+  ASSERT_TRUE(Parse(members, file, error)) << error;
+  ExpectTwoTracks(file);
+
+  const Bytes whole = Gzip(plain);
+  const Bytes nextMember = Gzip(parts[0]);
+  Bytes damagedMember = nextMember;
+  damagedMember[damagedMember.size() - 5] ^= 1;  // in the CRC
+  struct Case {
+    const char* name;
+    Bytes trailing;
+    const char* reason;
+  } cases[] = {
+      {"text", {'j', 'u', 'n', 'k'}, "after the packed data"},
+      {"zero padding", Bytes(512, 0), "after the packed data"},
+      {"one byte", {0x1F}, "after the packed data"},
+      {"a member cut short", Bytes(nextMember.begin(), nextMember.end() - 6), "cut short"},
+      {"a member with a damaged check", damagedMember, "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes packed = whole;
+    packed.insert(packed.end(), c.trailing.begin(), c.trailing.end());
+    EXPECT_FALSE(Parse(packed, file, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
 TEST(Sc68File, UnknownScChunksAreSkipped) {
   FileBuilder b;
   b.chunk("SCXY", "whatever").chunk("SCMU", "").chunk("SCQQ", std::string(3, '\0')).number("SCTY", 4);
@@ -129,7 +176,7 @@ TEST(Sc68File, BrokenFilesAreRefused) {
   size_t firstChunk = kit::kSc68BannerSize + 8;
   auto withBytes = [&](size_t at, const char* patch, size_t length = 4) {
     Bytes b = good;
-    std::memcpy(b.data() + at, patch, length);
+    std::copy(patch, patch + length, b.begin() + static_cast<std::ptrdiff_t>(at));
     return b;
   };
   FileBuilder noEnd = TwoTracks();

@@ -12,7 +12,7 @@
 # the sound captured by SDL's disk driver has no dropout while the music is on, and
 # that no sanitizer reported anything.
 #
-# BUILD_DIR (default: the binary's folder) must hold packaging/audiogaps. SOAK_SEED
+# BUILD_DIR (default: the binary's folder) must hold tools/audiogaps/audiogaps. SOAK_SEED
 # repeats a run's choices; SOAK_KEEP=DIR keeps the capture and the logs there.
 set -u
 soak_seconds=${1:?usage: soak.sh SECONDS BINARY [BUILD_DIR]}
@@ -21,8 +21,8 @@ soak_build=${3:-$(dirname "$soak_binary")}
 set -- "$soak_binary" "$soak_build"
 source "$(dirname "$0")/lib.sh"
 
-audiogaps="$E2E_BUILD/packaging/audiogaps"
-[ -x "$audiogaps" ] || e2e_fail "no audiogaps in $E2E_BUILD/packaging (build the audiogaps target)"
+audiogaps="$E2E_BUILD/tools/audiogaps/audiogaps"
+[ -x "$audiogaps" ] || e2e_fail "no audiogaps in $E2E_BUILD/tools/audiogaps (build the audiogaps target)"
 seed=${SOAK_SEED:-$((RANDOM * 32768 + RANDOM))}
 RANDOM=$seed
 capture="$E2E_TMP/audio.raw"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ void Release(void* ptr) { std::free(ptr); }
 // has no track left and renders silence.
 std::vector<int16_t> RenderTune(int32_t frames, int32_t* finalPassFrame = nullptr) {
   api68_init_t init = {};
+  init.sampling_rate = kSc68ReplayRate;
   init.alloc = Allocate;
   init.free = Release;
+  init.user_path = "";  // no configuration: the reference is the kit's own sound
+  init.shared_path = "";
   api68_t* kit = api68_init(&init);
   EXPECT_NE(kit, nullptr);
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
@@ -97,6 +101,33 @@ TEST_F(Sc68ReplayTest, SilentUntilResumedThenPlaysTheTuneFromItsStart) {
   EXPECT_EQ(Pull(4 * kWaveBufferFrames), tune);
   EXPECT_EQ(Sc68RefillCountForTest(), 4);
   EXPECT_TRUE(platformDouble.errorBoxes.empty());
+}
+
+// A kit configuration in the user's directory that asks for another rate changes
+// nothing: the intro plays at its own rate, note for note.
+TEST_F(Sc68ReplayTest, TheUsersKitConfigurationDoesNotChangeTheIntro) {
+  const std::vector<int16_t> tune = RenderTune(2 * kWaveBufferFrames);
+  char pattern[] = "/tmp/sc68_home_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = pattern;
+  const char* saved = std::getenv("SC68_HOME");
+  const std::string savedHome = saved ? saved : "";
+  setenv("SC68_HOME", home.c_str(), 1);
+  FILE* config = std::fopen((home + "/config.txt").c_str(), "wb");
+  ASSERT_NE(config, nullptr);
+  std::fputs("sampling_rate = 22050\n", config);
+  std::fclose(config);
+
+  ASSERT_EQ(StartSc68Replay(introTune, introTuneSize, 0), 1);
+  EXPECT_EQ(sc68Replay.init.sampling_rate, 44100u);
+  ResumeSc68Replay();
+  EXPECT_EQ(Pull(2 * kWaveBufferFrames), tune);
+  StopSc68Replay();
+  EXPECT_TRUE(platformDouble.errorBoxes.empty());
+
+  if (saved) setenv("SC68_HOME", savedHome.c_str(), 1);
+  else unsetenv("SC68_HOME");
+  std::filesystem::remove_all(home);
 }
 
 // Over the seam: the final pass sounds for one frame only, then the tune starts again

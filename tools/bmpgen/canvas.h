@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/screen.h"
+
 namespace bmpgen {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+// The picture is the reader's whole screen.
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

@@ -228,7 +228,7 @@ void Draw(Cursor& in, Elements& draw, Palette& palette) {
 
 }  // namespace
 
-bool DrawDescription(const std::string& text, Canvas& canvas, std::string& error) {
+bool DrawDescription(const std::string& text, Canvas& canvas, int& errorLine, std::string& error) {
   Palette palette;
   Elements draw{canvas, palette};
   std::istringstream lines(text);
@@ -241,7 +241,8 @@ bool DrawDescription(const std::string& text, Canvas& canvas, std::string& error
       if (in.AtEnd()) continue;
       Draw(in, draw, palette);
     } catch (const LineError& e) {
-      error = "line " + std::to_string(number) + ": " + e.what();
+      errorLine = number;
+      error = e.what();
       return false;
     }
   }

@@ -7,7 +7,7 @@
 namespace bmpgen {
 
 // Draws every command of the description onto the canvas. On a fault returns false
-// with `error` naming the line and what is wrong with it.
-bool DrawDescription(const std::string& text, Canvas& canvas, std::string& error);
+// with the line in `errorLine` and what is wrong with it in `error`.
+bool DrawDescription(const std::string& text, Canvas& canvas, int& errorLine, std::string& error);
 
 }  // namespace bmpgen

@@ -8,6 +8,7 @@
 
 #include "tools/bmpgen/canvas.h"
 #include "tools/bmpgen/layout.h"
+#include "tools/common/diagnostic.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -16,19 +17,20 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "bmpgen: cannot read %s\n", argv[1]);
+    tools::PrintDiagnostic(argv[1], 0, 0, "cannot read the file");
     return 1;
   }
   std::stringstream text;
   text << in.rdbuf();
   bmpgen::Canvas canvas;
   std::string error;
-  if (!bmpgen::DrawDescription(text.str(), canvas, error)) {
-    std::fprintf(stderr, "bmpgen: %s: %s\n", argv[1], error.c_str());
+  int errorLine = 0;
+  if (!bmpgen::DrawDescription(text.str(), canvas, errorLine, error)) {
+    tools::PrintDiagnostic(argv[1], errorLine, 0, error);
     return 1;
   }
   if (!bmpgen::WriteFile(argv[2], canvas.EncodeBmp())) {
-    std::fprintf(stderr, "bmpgen: cannot write %s\n", argv[2]);
+    tools::PrintDiagnostic(argv[2], 0, 0, "cannot write the file");
     return 1;
   }
   return 0;

@@ -18,6 +18,7 @@
 #include "content/content_data.h"
 #include "content/cp437.h"
 #include "reader/status_panel.h"
+#include "tools/common/diagnostic.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ const char* const kColourTags[] = {"<WHITE>", "<RED>",    "<GREEN>",  "<BLUE>",
 std::vector<std::string> errors;
 
 void Report(const std::string& file, int32_t line, int32_t column, const std::string& message) {
-  std::string where = file;
-  if (line > 0) where += ":" + std::to_string(line);
-  if (column > 0) where += ":" + std::to_string(column);
-  errors.push_back(where + ": " + message);
+  errors.push_back(tools::Diagnostic(file, line, column, message));
 }
 
 std::string CodePointName(char32_t c) {
@@ -507,7 +505,7 @@ bool WriteFile(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   if (!out || std::rename(tmpPath.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "contentc: cannot write %s\n", path.c_str());
+    tools::PrintDiagnostic(path, 0, 0, "cannot write the file");
     return false;
   }
   return true;

@@ -20,6 +20,8 @@
 
 #include "gfx/font.h"
 
+#include "tools/common/diagnostic.h"
+
 namespace art {
 
 constexpr int32_t kFirstCode = 32;
@@ -57,8 +59,9 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// "file:line: ", the front of a diagnostic.
 inline std::string Where(std::string_view file, size_t line) {
-  return std::string(file) + ":" + std::to_string(line) + ": ";
+  return tools::Diagnostic(std::string(file), static_cast<int32_t>(line), 0, "");
 }
 
 inline bool IsIgnored(std::string_view line) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/diagnostic.h"
+
 namespace {
 
 constexpr int kGlyphs = 64;
@@ -22,7 +24,7 @@ constexpr int kEdges = 28;
 std::string currentFile;
 
 [[noreturn]] void Fail(int line, const std::string& message) {
-  std::fprintf(stderr, "%s:%d: %s\n", currentFile.c_str(), line, message.c_str());
+  tools::PrintDiagnostic(currentFile, line, 0, message);
   std::exit(1);
 }
 
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
   file << out;
   file.close();
   if (!file || std::rename(tmp.c_str(), argv[3]) != 0) {
-    std::fprintf(stderr, "introart: cannot write %s\n", argv[3]);
+    tools::PrintDiagnostic(argv[3], 0, 0, "cannot write the file");
     return 1;
   }
   return 0;

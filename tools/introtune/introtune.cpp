@@ -21,17 +21,20 @@
 #include <string>
 #include <vector>
 
+#include "kit/paula/paula.h"
+#include "kit/sc68/sc68_file.h"
+#include "tools/common/diagnostic.h"
+
 namespace {
 
-constexpr double kPaulaClock = 3546895.0;  // PAL
+constexpr double kPaulaClock = static_cast<double>(kit::Paula::kClock);
 constexpr int32_t kTableWaveLength = 32;   // the period table is for 32-sample waves
 constexpr int32_t kNoteCount = 96;         // C-0 .. B-7
 constexpr int32_t kRows = 16;
 constexpr int32_t kKeyOff = 0x7f;
 constexpr int32_t kStepRest = 0xfe;
 constexpr int32_t kStepEcho = 0xff;
-constexpr int32_t kAmigaHardware = 4;
-constexpr uint32_t kLoadAddress = 0x8000;
+constexpr uint32_t kReplayRate = 50;  // passes a second
 
 struct Wave {
   std::string name;
@@ -61,9 +64,10 @@ struct Song {
   std::vector<std::vector<int32_t>> steps;
 };
 
-[[noreturn]] void Fail(int32_t line, const std::string& what) {
-  throw std::runtime_error("song.txt:" + std::to_string(line) + ": " + what);
-}
+// The song text's path as given, for the messages.
+std::string songPath = "song.txt";
+
+[[noreturn]] void Fail(int32_t line, const std::string& what) { throw tools::DiagnosticError(songPath, line, 0, what); }
 
 std::vector<int8_t> MakeWave(const std::string& kind, int32_t length, int32_t param) {
   std::vector<int8_t> out(length);
@@ -376,62 +380,35 @@ std::vector<uint8_t> PackSong(const Song& song) {
   return w.bytes;
 }
 
-// SC68 chunks: four-letter id, 32-bit little-endian size, payload.
-void Chunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& payload) {
-  out.insert(out.end(), id, id + 4);
-  const uint32_t n = static_cast<uint32_t>(payload.size());
-  for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
-  out.insert(out.end(), payload.begin(), payload.end());
-}
-
-std::vector<uint8_t> Text(const std::string& s) {
-  std::vector<uint8_t> v(s.begin(), s.end());
-  v.push_back(0);
-  return v;
-}
-
-std::vector<uint8_t> Value(uint32_t n) {
-  std::vector<uint8_t> v;
-  for (int32_t i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(n >> (8 * i)));
-  return v;
-}
-
+// The file: one Amiga track whose data is the assembled replay routine, loaded at
+// the default address and called at the default rate.
 std::vector<uint8_t> MakeSc68(const Song& song, const std::vector<uint8_t>& replay) {
-  static const char kHeader[] = "SC68 Music-file / (c) (BeN)jamin Gerard / SasHipA-Dev  ";
-  std::vector<uint8_t> out(kHeader, kHeader + 55);
-  out.push_back(0);
-  std::vector<uint8_t> body;
-  Chunk(body, "SCFN", Text("intro.sc68"));
-  Chunk(body, "SCMU", {});
-  Chunk(body, "SCMN", Text(song.title));
-  Chunk(body, "SCAN", Text(song.author));
-  Chunk(body, "SCCN", Text(song.composer));
-  Chunk(body, "SCAT", Value(kLoadAddress));
-  Chunk(body, "SCFR", Value(static_cast<uint32_t>(song.passes)));
-  Chunk(body, "SCFQ", Value(50));
-  Chunk(body, "SCTY", Value(kAmigaHardware));
-  Chunk(body, "SCDA", replay);
-  Chunk(body, "SCEF", {});
-  // The outer chunk's size counts everything after the 56-byte header.
-  std::vector<uint8_t> outer;
-  const uint32_t size = static_cast<uint32_t>(8 + body.size());
-  outer.insert(outer.end(), {'S', 'C', '6', '8'});
-  for (int32_t i = 0; i < 4; ++i) outer.push_back(static_cast<uint8_t>(size >> (8 * i)));
-  out.insert(out.end(), outer.begin(), outer.end());
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  kit::Sc68File file;
+  file.name = "intro.sc68";
+  kit::Sc68Track track;
+  track.title = song.title;
+  track.author = song.author;
+  track.composer = song.composer;
+  track.loadAddress = kit::kDefaultLoadAddress;
+  track.passes = static_cast<uint32_t>(song.passes);
+  track.rate = kReplayRate;
+  track.hardware = kit::kHardwareAmiga;
+  track.data = 0;
+  file.tracks.push_back(track);
+  file.data.push_back(replay);
+  return kit::WriteSc68(file);
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) throw tools::DiagnosticError(path, 0, 0, "cannot write the file");
 }
 
 void Run(const std::string& command) {
@@ -450,8 +427,9 @@ int main(int argc, char** argv) {
   const std::string as = argv[1], objcopy = argv[2], source = argv[3], songText = argv[4], out = argv[5],
                     work = argv[6];
   const bool check = argc == 8 && std::string(argv[7]) == "--check";
+  songPath = songText;
   if (access(as.c_str(), X_OK) != 0 || access(objcopy.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "introtune: no 68000 assembler (%s)\n", as.c_str());
+    tools::PrintDiagnostic("introtune", 0, 0, "no 68000 assembler (" + as + ")");
     return 77;
   }
   try {
@@ -469,16 +447,18 @@ int main(int argc, char** argv) {
       } catch (const std::exception&) {
       }
       if (committed != file) {
-        std::fprintf(stderr, "introtune: %s differs from the tool's output; rebuild it (target introtune_asset)\n",
-                     out.c_str());
+        tools::PrintDiagnostic(out, 0, 0, "differs from the tool's output; rebuild it (target introtune_asset)");
         return 1;
       }
       return 0;
     }
     WriteAll(out, file);
     std::printf("introtune: %s, %zu bytes\n", out.c_str(), file.size());
+  } catch (const tools::DiagnosticError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "introtune: %s\n", e.what());
+    tools::PrintDiagnostic("introtune", 0, 0, e.what());
     return 1;
   }
   return 0;

@@ -18,21 +18,21 @@ check() {  # check NAME EXPECTED BODY
     echo "$1: message '$out' lacks '$2'"; status=1
   fi
 }
-check bad_token 'line 5: bad row token H-4' 'track t a = H-4 .
+check bad_token '.song:5: bad row token H-4' 'track t a = H-4 .
 pattern p = t
 order p'
-check bad_octave 'line 5: bad note C-9' 'track t a = C-9 .
+check bad_octave '.song:5: bad note C-9' 'track t a = C-9 .
 pattern p = t
 order p'
-check unknown_instrument 'line 5: unknown instrument b' 'track t a = C-4@b .
+check unknown_instrument '.song:5: unknown instrument b' 'track t a = C-4@b .
 pattern p = t'
-check length_mismatch 'line 8: channel 1 has 3 rows' 'channels 2
+check length_mismatch '.song:8: channel 1 has 3 rows' 'channels 2
 track t a = C-4 . .
 track u a = C-4 . . .
 pattern p = t u'
-check unknown_pattern 'line 5: unknown pattern q' 'order q'
-check loud 'line 5: volume out of range' 'track t a = C-4%65'
-check transposed_off_the_keyboard 'line 6: transposed note out of range' 'track t a = B-7
+check unknown_pattern '.song:5: unknown pattern q' 'order q'
+check loud '.song:5: volume out of range' 'track t a = C-4%65'
+check transposed_off_the_keyboard '.song:6: transposed note out of range' 'track t a = B-7
 track u = t+1'
 check empty_order 'empty order list' 'track t a = C-4
 pattern p = t'

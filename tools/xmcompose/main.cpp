@@ -18,14 +18,16 @@
 
 #include "song.h"
 
+#include "tools/common/diagnostic.h"
+
 namespace {
 
 std::vector<uint8_t> Compose(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
   std::stringstream text;
   text << in.rdbuf();
-  Song song = ParseSong(text.str());
+  Song song = ParseSong(text.str(), path);
   for (Instrument& inst : song.instruments) Synthesise(inst);
   return WriteXm(song);
 }
@@ -67,7 +69,7 @@ void WriteWav(const std::vector<uint8_t>& module, const char* path, double secon
 
 std::vector<uint8_t> ReadAll(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -147,8 +149,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: xmcompose SONG OUT.xm | --check SONG MODULE... | --wav SONG OUT.wav SECONDS | "
                  "--find-in CAPTURE MODULE FROM\n";
     return 2;
+  } catch (const tools::DiagnosticError& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "xmcompose: " << e.what() << "\n";
+    tools::PrintDiagnostic("xmcompose", 0, 0, e.what());
     return 1;
   }
 }

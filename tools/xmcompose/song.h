@@ -50,6 +50,7 @@ struct Song {
 };
 
 // Each throws std::runtime_error with "line N: ..." on a fault in the text.
-Song ParseSong(const std::string& text);
+// Faults are thrown as tools::DiagnosticError naming `file` and the line.
+Song ParseSong(const std::string& text, const std::string& file);
 void Synthesise(Instrument& instrument);
 std::vector<uint8_t> WriteXm(const Song& song);

@@ -24,6 +24,8 @@
 
 #include "song.h"
 
+#include "tools/common/diagnostic.h"
+
 namespace {
 
 std::vector<std::string> Words(const std::string& line) {
@@ -37,9 +39,10 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-[[noreturn]] void Fail(int32_t line, const std::string& what) {
-  throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
+// The song file being read, for the messages.
+std::string songFile;
+
+[[noreturn]] void Fail(int32_t line, const std::string& what) { throw tools::DiagnosticError(songFile, line, 0, what); }
 
 int32_t ParseInt(const std::string& s, int32_t line) {
   try {
@@ -286,7 +289,8 @@ struct Parser {
 
 }  // namespace
 
-Song ParseSong(const std::string& text) {
+Song ParseSong(const std::string& text, const std::string& file) {
+  songFile = file;
   Parser p;
   p.Parse(text);
   return p.song;

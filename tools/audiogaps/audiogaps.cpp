@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/diagnostic.h"
+
 namespace {
 
 constexpr int64_t kFrameBytes = 4;
@@ -38,7 +40,7 @@ struct Span {
 
 std::vector<Span> ReadQuiet(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
   std::vector<Span> spans;
   std::string line;
   while (std::getline(in, line)) {
@@ -118,9 +120,12 @@ int main(int argc, char** argv) {
   std::ifstream capture(capturePath, std::ios::binary);
   try {
     if (!quietPath.empty()) quiet = ReadQuiet(quietPath);
-    if (!capture) throw std::runtime_error("cannot read " + capturePath);
+    if (!capture) throw tools::DiagnosticError(capturePath, 0, 0, "cannot read the file");
+  } catch (const tools::DiagnosticError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
-    std::cerr << "audiogaps: " << e.what() << "\n";
+    tools::PrintDiagnostic("audiogaps", 0, 0, e.what());
     return 2;
   }
 

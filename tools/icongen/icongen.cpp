@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/diagnostic.h"
+
 namespace {
 
 constexpr double kGrid = 256.0;
@@ -60,7 +62,7 @@ struct Description {
 // Reads "name value value ..." lines; '#' starts a note.
 Description ReadDescription(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
   Description d;
   std::string line;
   int number = 0;
@@ -106,9 +108,9 @@ Description ReadDescription(const std::string& path) {
     } else {
       ok = false;
     }
-    if (!ok) throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read \"" + line + "\"");
+    if (!ok) throw tools::DiagnosticError(path, number, 0, "cannot read \"" + line + "\"");
   }
-  if (d.sizes.empty() || d.letter.empty()) throw std::runtime_error(path + ": sizes and letter are required");
+  if (d.sizes.empty() || d.letter.empty()) throw tools::DiagnosticError(path, 0, 0, "sizes and letter are required");
   return d;
 }
 
@@ -319,10 +321,13 @@ int main(int argc, char** argv) {
       const std::string path = std::string(argv[2]) + "/veldrune-" + std::to_string(size) + ".png";
       std::ofstream out(path, std::ios::binary);
       out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-      if (!out) throw std::runtime_error("cannot write " + path);
+      if (!out) throw tools::DiagnosticError(path, 0, 0, "cannot write the file");
     }
+  } catch (const tools::DiagnosticError& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "icongen: " << e.what() << "\n";
+    tools::PrintDiagnostic("icongen", 0, 0, e.what());
     return 1;
   }
   return 0;
