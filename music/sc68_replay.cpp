@@ -1,5 +1,6 @@
 #include "music/sc68_replay.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ struct RefillThread {
   std::deque<WaveHeader*> pending;
   bool running = false;    // a refill is under way
   bool stopping = false;   // no refill starts any more
+  std::atomic<bool> abandon{false};  // a refill under way stops rendering: the stop is waiting
   bool quit = false;
   int32_t refills = 0;
   std::thread thread;
@@ -59,21 +61,51 @@ void ReleaseForKit(void* ptr) { std::free(ptr); }
 
 }  // namespace
 
-// One call per frame; after the track's final pass (or a kit error, which carries
-// the same bit) the track restarts and the frame is asked for again, which only
-// switches to track 1: the frame keeps the final pass's sample.
+// One call per frame; after the track's final pass the track restarts and the frame
+// is asked for again, which only switches to track 1: the frame keeps the final
+// pass's sample. A kit error ends the buffer's rendering (the rest is silence) and
+// the next refill tries track 1 again, until kMaxFailedBuffers in a row have failed.
 void RenderRefillFrames(int16_t* samples) {
-  for (int32_t frame = 0; frame < kWaveBufferFrames; ++frame) {
-    int16_t* at = samples + 2 * frame;
-    const int32_t flags = api68_process(sc68Replay.kit, at, 1);
-    if (flags & API68_END_BIT) {
-      api68_restart(sc68Replay.kit);
-      api68_process(sc68Replay.kit, at, 1);
+  int32_t frame = 0;
+  if (sc68Replay.failedBuffers < kMaxFailedBuffers) {
+    if (sc68Replay.errorPending) api68_restart(sc68Replay.kit);
+    sc68Replay.errorPending = false;
+    for (; frame < kWaveBufferFrames; ++frame) {
+      if (refillThread.abandon.load(std::memory_order_relaxed)) break;
+      int16_t* at = samples + 2 * frame;
+      int32_t flags = api68_process(sc68Replay.kit, at, 1);
+      if (flags != API68_ERROR && (flags & API68_END_BIT)) {
+        api68_restart(sc68Replay.kit);
+        if (api68_process(sc68Replay.kit, at, 1) == API68_ERROR) {
+          ++frame;  // the switch failed; this frame already holds the final pass's sample
+          flags = API68_ERROR;
+        }
+      }
+      if (flags == API68_ERROR) {
+        ++sc68Replay.kitErrors;
+        sc68Replay.errorPending = true;
+        break;
+      }
     }
+    sc68Replay.failedBuffers = sc68Replay.errorPending ? sc68Replay.failedBuffers + 1 : 0;
   }
+  std::memset(samples + 2 * frame, 0, static_cast<size_t>(kWaveBufferFrames - frame) * 4);
 }
 
 namespace {
+
+// The start's rendering: the whole buffer in one render call. Frames the call
+// does not write (after a kit error) are silence; after an error in buffer A,
+// buffer B is silence and the first refill tries track 1 again.
+void RenderStartFrames(int16_t* samples) {
+  std::memset(samples, 0, kWaveBufferBytes);
+  if (sc68Replay.errorPending) return;
+  if (api68_process(sc68Replay.kit, samples, kWaveBufferFrames) == API68_ERROR) {
+    ++sc68Replay.kitErrors;
+    sc68Replay.errorPending = true;
+    ++sc68Replay.failedBuffers;
+  }
+}
 
 void Refill(WaveOutput* output, WaveHeader* header, int32_t user, WaveBuffer& buffer, RefillOperation self) {
   UnprepareBuffer(output, header);
@@ -181,11 +213,15 @@ int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile) {
     refillThread.stopping = false;
     refillThread.quit = false;
     refillThread.refills = 0;
+    refillThread.abandon = false;
   }
   if (sc68Replay.output) refillThread.thread = std::thread(RefillLoop);
 
-  api68_process(sc68Replay.kit, sc68Replay.bufferA.samples, kWaveBufferFrames);
-  api68_process(sc68Replay.kit, sc68Replay.bufferB.samples, kWaveBufferFrames);
+  sc68Replay.errorPending = false;
+  sc68Replay.failedBuffers = 0;
+  sc68Replay.kitErrors = 0;
+  RenderStartFrames(sc68Replay.bufferA.samples);
+  RenderStartFrames(sc68Replay.bufferB.samples);
   PrepareBuffer(sc68Replay.output, &sc68Replay.bufferA.header, sc68Replay.bufferA.samples, kWaveBufferBytes);
   PrepareBuffer(sc68Replay.output, &sc68Replay.bufferB.header, sc68Replay.bufferB.samples, kWaveBufferBytes);
   QueueBuffer(sc68Replay.output, &sc68Replay.bufferA.header, RefillBufferA, 0);
@@ -202,6 +238,7 @@ void StopSc68Replay() {
     {
       std::unique_lock<std::mutex> hold(refillThread.lock);
       refillThread.stopping = true;
+      refillThread.abandon = true;
       DisarmBuffer(&sc68Replay.bufferA.header);
       DisarmBuffer(&sc68Replay.bufferB.header);
       refillThread.idle.wait(hold, [] { return !refillThread.running; });

@@ -2,6 +2,11 @@
 // wave buffers that take turns on the wave output. Each buffer, once played, is
 // rendered anew (one frame a render call, restarting the track after its final pass)
 // on the module's own refill thread and queued again.
+//
+// A kit error (the tune's replay ran away or crashed) ends the buffer being
+// rendered: the rest of it is silence, and the next refill starts track 1 again.
+// After kMaxFailedBuffers buffers in a row have met an error the replay gives up
+// and its buffers stay silent, without asking the kit again.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +17,7 @@
 constexpr int32_t kSc68ReplayRate = kAudioRate;  // frames a second, whatever the kit's configuration says
 constexpr int32_t kWaveBufferFrames = kSc68ReplayRate / 4;  // a quarter of a second
 constexpr int32_t kWaveBufferBytes = kWaveBufferFrames * 4;
+constexpr int32_t kMaxFailedBuffers = 3;
 
 struct RefillHook;
 using RefillOperation = void (*)(WaveOutput* output, WaveHeader* header, int32_t user);
@@ -34,6 +40,9 @@ struct Sc68Replay {
   api68_init_t init;
   WaveBuffer bufferA;
   WaveBuffer bufferB;
+  bool errorPending;       // the last render met a kit error: the next refill restarts track 1
+  int32_t failedBuffers;   // buffers in a row whose render met a kit error
+  int32_t kitErrors;       // render calls that failed since the start
 };
 
 extern Sc68Replay sc68Replay;
@@ -53,7 +62,8 @@ void PrepareBuffer(WaveOutput* output, WaveHeader* header, int16_t* samples, int
 void UnprepareBuffer(WaveOutput* output, WaveHeader* header);
 void QueueBuffer(WaveOutput* output, WaveHeader* header, RefillOperation refill, int32_t user);
 void DisarmBuffer(WaveHeader* header);
-// A refill's rendering: kWaveBufferFrames one-frame render calls into `samples`.
+// A refill's rendering: kWaveBufferFrames one-frame render calls into `samples`,
+// up to a kit error or a stop, then silence.
 void RenderRefillFrames(int16_t* samples);
 void ReportWaveError(int32_t code);
 

@@ -184,7 +184,7 @@ bool AmigaMachine::call(uint32_t address, int64_t budget, std::string& error) {
       break;
     }
     if (static_cast<int64_t>(cpu.clock() - callClock_) > budget) {
-      error = "the replay did not return within " + std::to_string(budget / cyclesPerPass_) + " passes";
+      error = "the replay did not return within " + std::to_string(budget * 1000 / kCpuClock) + " ms";
       break;
     }
     cpu.step();
@@ -227,7 +227,7 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
   cpu.setD(1, 1);
   cpu.setD(2, static_cast<uint32_t>(track.size));
   cpu.setA(0, track.loadAddress);
-  if (!call(track.loadAddress, kInitBudgetPasses * cyclesPerPass_, error)) {
+  if (!call(track.loadAddress, kInitBudgetCycles, error)) {
     error = "init: " + error;
     return false;
   }
@@ -237,7 +237,7 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
 bool AmigaMachine::runPass(std::string& error) {
   ++passes_;
   passStart_ = (passes_ - 1) * cyclesPerPass_;
-  if (!call(loadAddress_ + 8, kPlayBudgetPasses * cyclesPerPass_, error)) {
+  if (!call(loadAddress_ + 8, kPlayBudgetCycles, error)) {
     error = "pass " + std::to_string(passes_) + ": " + error;
     frameCount_ = 0;
     return false;

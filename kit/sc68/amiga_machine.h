@@ -28,8 +28,11 @@ class AmigaMachine {
   static constexpr uint32_t kUserStackTop = 0x7F000;
   static constexpr uint32_t kDataLimit = 0x7E000;         // data must end below this
   static constexpr uint32_t kCustomBase = 0xDFF000;
-  static constexpr int kInitBudgetPasses = 25;  // a call taking longer than this many passes runs away
-  static constexpr int kPlayBudgetPasses = 4;
+  // A call that has not returned after this much CPU time has run away. The
+  // budgets are time, not passes, so a slow replay rate does not make a
+  // runaway slower to cut off.
+  static constexpr int64_t kInitBudgetCycles = kCpuClock / 2;      // half a second
+  static constexpr int64_t kPlayBudgetCycles = kCpuClock * 4 / 50;  // four 50 Hz frames, 80 ms
 
   struct Track {
     const uint8_t* data = nullptr;

@@ -14,11 +14,11 @@
 
 #include "embedded/introTune.h"
 #include "kit/api68/api68.h"
+#include "kit/tests/kit_test_support.h"
 #include "platform/audio_output.h"
 #include "platform/wave_output.h"
 #include "tests/double/audio_double.h"
 #include "tests/double/platform_double.h"
-
 
 namespace {
 
@@ -49,6 +49,41 @@ std::vector<int16_t> RenderTune(int32_t frames, int32_t* finalPassFrame = nullpt
     const int32_t flags = api68_process(kit, out.data() + 2 * at, 1);
     EXPECT_NE(flags, API68_ERROR);
     if ((flags & API68_END_BIT) && finalPassFrame && *finalPassFrame < 0) *finalPassFrame = at;
+  }
+  api68_shutdown(kit);
+  return out;
+}
+
+// A tune of `tracks` tracks of the kit's runaway test replay: each plays a note for
+// `passes` passes, then its play routine never returns.
+std::vector<uint8_t> RunawayTune(int32_t tracks, uint32_t passes) {
+  const std::vector<uint8_t> replay = kit_test::TestReplay("runaway");
+  if (replay.empty()) return replay;
+  return kit_test::AmigaFile(replay, std::vector<kit_test::TrackSpec>(
+                                         static_cast<size_t>(tracks), kit_test::TrackSpec{.hasD0 = true, .d0 = passes}));
+}
+
+// `frames` frames of `tune` from track 1, a frame a call, up to its first kit error
+// (whose frame goes into `errorFrame`) and silence after it.
+std::vector<int16_t> RenderUntilError(const std::vector<uint8_t>& tune, int32_t frames, int32_t* errorFrame) {
+  api68_init_t init = {};
+  init.sampling_rate = kSc68ReplayRate;
+  init.alloc = Allocate;
+  init.free = Release;
+  init.user_path = "";
+  init.shared_path = "";
+  std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+  *errorFrame = -1;
+  api68_t* kit = api68_init(&init);
+  EXPECT_NE(kit, nullptr);
+  if (!kit) return out;
+  EXPECT_EQ(api68_load_mem(kit, tune.data(), static_cast<int32_t>(tune.size())), 0);
+  for (int32_t at = 0; at < frames; ++at) {
+    if (api68_process(kit, out.data() + 2 * at, 1) == API68_ERROR) {
+      *errorFrame = at;
+      std::fill(out.begin() + 2 * at, out.end(), 0);
+      break;
+    }
   }
   api68_shutdown(kit);
   return out;
@@ -178,6 +213,45 @@ TEST_F(Sc68ReplayTest, StopEndsRefillsEvenForBuffersThatComeBackDuringTheReset) 
   OnWaveDone(nullptr, kWaveMessageDone, 0, &sc68Replay.bufferA.header, 0);
   WaitForSc68RefillsForTest();
   EXPECT_EQ(Sc68RefillCountForTest(), refills);
+  EXPECT_TRUE(platformDouble.errorBoxes.empty());
+}
+
+// A replay that runs away 30 passes in (in the third buffer): the rest of that buffer
+// is silence, the next refill plays the tune again from its beginning, and so on.
+TEST_F(Sc68ReplayTest, AKitErrorSilencesTheRestOfTheBufferAndTheNextRefillStartsAgain) {
+  const std::vector<uint8_t> tune = RunawayTune(1, 30);
+  ASSERT_FALSE(tune.empty()) << "the kit's test replay runaway.bin was not assembled";
+  int32_t errorFrame = -1;
+  const std::vector<int16_t> once = RenderUntilError(tune, 3 * kWaveBufferFrames, &errorFrame);
+  ASSERT_GT(errorFrame, 2 * kWaveBufferFrames);
+  ASSERT_LT(errorFrame, 3 * kWaveBufferFrames);
+  ASSERT_FALSE(Silent(std::vector<int16_t>(once.begin(), once.begin() + 2 * kWaveBufferFrames)));
+  std::vector<int16_t> expected = once;
+  expected.insert(expected.end(), once.begin(), once.end());
+
+  ASSERT_EQ(StartSc68Replay(tune.data(), static_cast<int32_t>(tune.size()), 0), 1);
+  ResumeSc68Replay();
+  EXPECT_EQ(Pull(6 * kWaveBufferFrames), expected);
+  EXPECT_EQ(sc68Replay.kitErrors, 2);
+  EXPECT_EQ(sc68Replay.failedBuffers, 0) << "the buffers after each error played";
+  EXPECT_TRUE(platformDouble.errorBoxes.empty());
+}
+
+// Three tracks that run away at once: the kit meets each failure once a buffer, the
+// replay gives up after kMaxFailedBuffers buffers, and its buffers stay silent
+// without asking the kit again, so every refill (and the stop) is quick.
+TEST_F(Sc68ReplayTest, RunawayTracksAreTriedOnceABufferThenGivenUp) {
+  const std::vector<uint8_t> tune = RunawayTune(3, 0);
+  ASSERT_FALSE(tune.empty()) << "the kit's test replay runaway.bin was not assembled";
+  ASSERT_EQ(StartSc68Replay(tune.data(), static_cast<int32_t>(tune.size()), 0), 1);
+  EXPECT_EQ(sc68Replay.kitErrors, 1) << "buffer B is not rendered after buffer A failed";
+  ResumeSc68Replay();
+  EXPECT_TRUE(Silent(Pull(8 * kWaveBufferFrames)));
+  EXPECT_EQ(Sc68RefillCountForTest(), 8);
+  EXPECT_EQ(sc68Replay.failedBuffers, kMaxFailedBuffers);
+  EXPECT_EQ(sc68Replay.kitErrors, kMaxFailedBuffers);
+  StopSc68Replay();
+  EXPECT_EQ(AudioSourceCountForTest(), 0);
   EXPECT_TRUE(platformDouble.errorBoxes.empty());
 }
 
