@@ -24,7 +24,7 @@ bool EscapePressed() { return GetAsyncKeyState(kKeyEscape) == (kKeyDownBit | kKe
 
 bool IntroFrame() {
   // The frame in which the button is first seen down is still drawn and shown.
-  if (EscapePressed() || introButton != 0) return false;
+  if (EscapePressed() || introButton != 0 || CloseRequested() != 0) return false;
   introButton = LeftButton();
   StepStars();
   ProjectWireObject();
@@ -40,17 +40,19 @@ void IntroLoop() {
   }
 }
 
+void LeaveIntro() { StopSc68Replay(); }
+
 void SwitchToReader() {
   StopSc68Replay();
   SleepMs(50);
   StartTune(tuneTable.currentTune);
-  if (programOptions.calm) SetCalmMode(1);
-  if (programOptions.highContrast) SetHighContrast(1);
+  if (startOptions.calm) SetCalmMode(1);
+  if (startOptions.highContrast) SetHighContrast(1);
   OfferResume();
 }
 
 bool ReaderFrame() {
-  if (EscapeEndsReader(EscapePressed()) || exitRequested != 0) return false;
+  if (EscapeEndsReader(EscapePressed()) || exitRequested != 0 || CloseRequested() != 0) return false;
   rainbowPhase += RainbowDrift();
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);

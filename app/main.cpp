@@ -5,19 +5,19 @@
 #include "app/options.h"
 #include "app/resume.h"
 #include "app/startup.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  if (ParseOptions(argc, argv, error) != 0) {
-    std::fprintf(stderr, "veldrune: %s\n%s", error.c_str(), UsageText().c_str());
-    return 2;
+  const OptionsOutcome options = ReadOptions(argc, argv);
+  if (!options.start) {
+    std::fputs(options.output.c_str(), stdout);
+    std::fputs(options.error.c_str(), stderr);
+    std::fflush(stdout);
+    return options.exitStatus;
   }
-  if (programOptions.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (!programOptions.exportDirectory.empty()) {
-    if (ExportWholeIssue(programOptions.exportDirectory, error) != 0) {
+  if (!startOptions.exportDirectory.empty()) {
+    std::string error;
+    if (ExportWholeIssue(startOptions.exportDirectory, error) != 0) {
       std::fprintf(stderr, "veldrune: %s\n", error.c_str());
       return 1;
     }
@@ -29,9 +29,15 @@ int main(int argc, char** argv) {
     std::_Exit(-1);
   }
   IntroLoop();
-  SwitchToReader();
-  ReaderLoop();
-  SaveResumeAtExit();  // ESC or the exit button: the place is kept for the next run
+  if (CloseRequested() != 0) {
+    // The window's close button during the intro: the intro tune stops as it does on
+    // the way to the reader, and the program ends.
+    LeaveIntro();
+  } else {
+    SwitchToReader();
+    ReaderLoop();
+    SaveResumeAtExit();  // ESC, the exit button or the window's close button: the place is kept
+  }
   // The process ends at once: the music and the window go with it.
   std::fflush(stdout);
   std::_Exit(0);

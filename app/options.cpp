@@ -1,70 +1,138 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <string_view>
+#include <iterator>
 
-ProgramOptions programOptions;
+#include "content/content_data.h"
 
-const OptionDescription kProgramOptions[] = {
-    {"--help", nullptr, "show this list and end"},
-    {"--export", "DIR", "write the issue into DIR as plain text (a file per section, the ticker, "
-                        "the scroller) and as one HTML page, then end"},
-    {"--calm", nullptr, "no drifting colours, instant section changes, a still ticker until an arrow key"},
-    {"--high-contrast", nullptr, "inks and marks that stand at least 7:1 against their backgrounds"},
+#ifndef VELDRUNE_VERSION
+#error "VELDRUNE_VERSION must hold the program's version (the build sets it)"
+#endif
+
+StartOptions startOptions;
+
+namespace {
+
+constexpr const char* kProgramName = "veldrune";
+
+struct OptionRow {
+  const char* name;   // as typed, with its two dashes
+  const char* value;  // the placeholder of its value, or nullptr when it takes none
+  const char* help;   // its line in --help
+  // Records the option (its value, or nullptr) in startOptions; or answers at once by
+  // setting outcome.start to false; or names what is wrong with its value in
+  // outcome.error ("'--name' needs ..."), which ends the reading with status 2.
+  void (*take)(const char* value, OptionsOutcome& outcome);
 };
-const int32_t kProgramOptionCount = int32_t(sizeof kProgramOptions / sizeof kProgramOptions[0]);
 
-int32_t ParseOptions(int argc, const char* const* argv, std::string& error) {
-  programOptions = ProgramOptions{};
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      programOptions.help = true;
-    } else if (arg == "--calm") {
-      programOptions.calm = true;
-    } else if (arg == "--high-contrast") {
-      programOptions.highContrast = true;
-    } else if (arg == "--export" || arg.starts_with("--export=")) {
-      std::string_view dir = arg.size() > 8 ? arg.substr(9) : std::string_view();
-      if (arg == "--export") {
-        if (i + 1 >= argc) {
-          error = "--export needs a folder";
-          return -1;
-        }
-        dir = argv[++i];
-      }
-      if (dir.empty()) {
-        error = "--export needs a folder";
-        return -1;
-      }
-      programOptions.exportDirectory = std::string(dir);
-    } else {
-      error = "unknown option " + std::string(arg);
-      return -1;
-    }
-  }
-  return 0;
+void ShowHelp(const char*, OptionsOutcome& outcome) {
+  outcome.start = false;
+  outcome.output = OptionsHelp();
 }
 
-std::string UsageText() {
-  std::string text = "Usage: veldrune [OPTION]...\nThe magazine: the intro, then the issue. Options:\n";
-  for (int32_t i = 0; i < kProgramOptionCount; ++i) {
-    const OptionDescription& o = kProgramOptions[i];
-    std::string left = std::string("  ") + o.name + (o.argument ? std::string(" ") + o.argument : std::string());
-    if (left.size() < 20) left.resize(20, ' ');
-    // The description wraps at word boundaries within 79 columns.
-    std::string line = left;
-    std::string_view rest = o.help;
-    while (!rest.empty()) {
-      size_t take = rest.size();
-      if (line.size() + 2 + take > 79) {
-        take = rest.rfind(' ', 79 - line.size() - 2);
-        if (take == std::string_view::npos || take == 0) take = rest.size();
-      }
-      text += line + "  " + std::string(rest.substr(0, take)) + "\n";
-      rest.remove_prefix(std::min(rest.size(), take + 1));
-      line.assign(20, ' ');
-    }
+void ShowVersion(const char*, OptionsOutcome& outcome) {
+  outcome.start = false;
+  outcome.output = std::string(kProgramName) + " " + VELDRUNE_VERSION + " (" + kIssueTitle + ")\n";
+}
+
+void TakeWindow(const char*, OptionsOutcome&) { startOptions.windowed = true; }
+void TakeFullScreen(const char*, OptionsOutcome&) { startOptions.windowed = false; }
+void TakeNoSound(const char*, OptionsOutcome&) { startOptions.noSound = true; }
+void TakeExport(const char* value, OptionsOutcome& outcome) {
+  if (value[0] == '\0') {
+    outcome.error = "'--export' needs a folder";
+    return;
   }
+  startOptions.exportDirectory = value;
+}
+void TakeCalm(const char*, OptionsOutcome&) { startOptions.calm = true; }
+void TakeHighContrast(const char*, OptionsOutcome&) { startOptions.highContrast = true; }
+
+const OptionRow kOptionTable[] = {
+    {"--help", nullptr, "show this help and end", ShowHelp},
+    {"--version", nullptr, "show the program's version and its issue, and end", ShowVersion},
+    {"--window", nullptr, "start in an 800 x 600 window; its close button ends the program", TakeWindow},
+    {"--fullscreen", nullptr, "start full screen (the default)", TakeFullScreen},
+    {"--no-sound", nullptr, "play nothing: no audio device is opened", TakeNoSound},
+    {"--calm", nullptr, "no drifting colours, instant section changes, a still ticker", TakeCalm},
+    {"--high-contrast", nullptr, "inks, glows and marks of at least 7:1 contrast", TakeHighContrast},
+    {"--export", "DIR", "write the issue as text and one HTML page into DIR, and end", TakeExport},
+};
+
+std::string Usage(const std::string& fault) {
+  return std::string(kProgramName) + ": " + fault + "; see '" + kProgramName + " --help'\n";
+}
+
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& row : kOptionTable) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string OptionsHelp() {
+  std::string text = std::string("Usage: ") + kProgramName + " [OPTION]...\n" + kIssueTitle +
+                     ", a demoscene disk magazine: an intro, then thirteen sections\n"
+                     "to read while tracker tunes play. Without options it takes the whole screen\n"
+                     "and plays its music.\n\nOptions:\n";
+  size_t width = 0;
+  std::string names[std::size(kOptionTable)];
+  for (size_t i = 0; i < std::size(kOptionTable); ++i) {
+    names[i] = kOptionTable[i].name;
+    if (kOptionTable[i].value) names[i] += std::string(" ") + kOptionTable[i].value;
+    width = std::max(width, names[i].size());
+  }
+  for (size_t i = 0; i < std::size(kOptionTable); ++i) {
+    text += "  " + names[i] + std::string(width - names[i].size() + 3, ' ') + kOptionTable[i].help + "\n";
+  }
+  text += std::string("\nThe keys, the files and the environment: man ") + kProgramName + "\n";
   return text;
+}
+
+OptionsOutcome ReadOptions(int32_t argc, const char* const* argv) {
+  OptionsOutcome outcome;
+  auto fail = [&outcome](const std::string& fault) {
+    outcome.start = false;
+    outcome.exitStatus = kUsageExitStatus;
+    outcome.output.clear();
+    outcome.error = Usage(fault);
+    return outcome;
+  };
+  bool optionsEnded = false;
+  for (int32_t i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (optionsEnded) return fail("unexpected argument '" + argument + "'");
+    if (argument == "--") {  // the end of the options: the program takes nothing after it
+      optionsEnded = true;
+      continue;
+    }
+    if (argument.size() < 3 || argument.compare(0, 2, "--") != 0) {
+      if (!argument.empty() && argument[0] == '-') return fail("unknown option '" + argument + "'");
+      return fail("unexpected argument '" + argument + "'");
+    }
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const OptionRow* row = FindOption(name);
+    if (!row) return fail("unknown option '" + name + "'");
+    std::string value;
+    const char* given = nullptr;
+    if (row->value) {
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        return fail("option '" + name + "' needs a value (" + row->value + ")");
+      }
+      given = value.c_str();
+    } else if (equals != std::string::npos) {
+      return fail("option '" + name + "' takes no value");
+    }
+    row->take(given, outcome);
+    if (!outcome.error.empty()) return fail(outcome.error);
+    if (!outcome.start) return outcome;
+  }
+  return outcome;
 }

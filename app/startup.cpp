@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/options.h"
+#include "platform/audio_output.h"
 #include "platform/platform.h"
 #include "content/content_data.h"
 #include "embedded/backgroundBmp.h"
@@ -42,7 +44,9 @@ int32_t StartupWithTune(const unsigned char* tune, int32_t tuneBytes) {
   BuildContent();
 
   SetCloseEndsProgram(false);
-  SetOpenOptions(false, false);
+  SetOpenOptions(false, startOptions.windowed);
+  // Without sound no device is opened: the music runs as on a machine that has none.
+  if (startOptions.noSound) DisableAudioOutput();
   if (Open(kWindowTitle, kScreenWidth, kScreenHeight) == 0) return -1;
   SleepMs(5);
   SetWheel(1, 0);

@@ -21,6 +21,9 @@ bool IntroFrame();
 bool ReaderFrame();
 
 void IntroLoop();
+// After the intro: LeaveIntro stops the intro tune (the program is ending); SwitchToReader
+// stops it and starts the reader's first tune.
+void LeaveIntro();
 void SwitchToReader();
 void ReaderLoop();
 

@@ -16,6 +16,9 @@ using AudioPull = void (*)(int16_t* out, int32_t frames, void* user);
 // (the program then runs silently, with no message).
 bool OpenAudioOutput();
 bool AudioOutputAvailable();
+// From now on OpenAudioOutput fails without looking for a device, as on a machine
+// without one. Called before the first sound (the program's --no-sound).
+void DisableAudioOutput();
 
 // Adds a source; returns its id, or -1 when there is no output. The source is
 // pulled from the next device block on.

@@ -33,6 +33,8 @@ void NoteKey(Key key, bool down) {
   inputState.keyDown[key] = down;
 }
 
+void NoteCloseRequest() { inputState.closeRequested = true; }
+
 uint16_t ReadKeyState(Key key) {
   if (key < 0 || key >= kKeyCount) return 0;
   uint16_t state = inputState.keyDown[key] ? kKeyDownBit : 0;
@@ -59,6 +61,7 @@ int32_t WheelCounter() { return int32_t(inputState.wheelCounter); }
 int32_t PointerX() { return inputState.pointerX; }
 int32_t PointerY() { return inputState.pointerY; }
 int32_t LeftButton() { return inputState.leftButton; }
+int32_t CloseRequested() { return inputState.closeRequested ? 1 : 0; }
 uint16_t GetAsyncKeyState(Key key) { return ReadKeyState(key); }
 
 std::string TakeTypedText() {

@@ -9,7 +9,11 @@
 
 struct ScreenBuffer;
 
-// The framebuffer window.
+// The framebuffer window. With SetCloseEndsProgram(false) a close request to the
+// full-screen window (the system's close command) is ignored; while the picture is in
+// a window (SetOpenOptions' windowed, or switched there by the user) the window's close
+// button is honoured all the same, since a close button that does nothing is a trap.
+// An honoured request shows in CloseRequested, and the program ends itself.
 void SetCloseEndsProgram(bool closeEnds);
 void SetOpenOptions(bool ask, bool windowed);
 int32_t Open(const char* title, int32_t width, int32_t height);  // non-zero on success
@@ -19,6 +23,7 @@ int32_t Present(const ScreenBuffer& screen);  // pumps events, shows the frame p
 int32_t PointerX();
 int32_t PointerY();
 int32_t LeftButton();
+int32_t CloseRequested();  // 1 from an honoured close request on, else 0
 
 // The asynchronous key state: bit 0x8000 while the key is down, bit 0x0001 when it
 // was pressed since the previous reading of the same key (the reading clears it).

@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   binutils-m68k-linux-gnu openmpt123 sox
   clang libclang-rt-14-dev
-  desktop-file-utils
+  desktop-file-utils appstream lintian man-db x11-utils libx11-dev
   python3-html5lib
 )
 

@@ -23,7 +23,9 @@ mkdir -p "$work" "$findings"
 cp "$here"/corpus/* "$work"/
 
 status=0
-"$build/kit_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=2048 \
+# -len_control=0: inputs may grow to max_len from the start (by default libFuzzer
+# grows them slowly from the largest seed, which a short run never gets past).
+"$build/kit_fuzz" -max_total_time="$seconds" -max_len=65536 -len_control=0 -timeout=30 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$build/fuzz.log" 2>&1 || status=$?
 tail -n 25 "$build/fuzz.log"
 if compgen -G "$findings/*" >/dev/null; then

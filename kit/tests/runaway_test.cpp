@@ -1,9 +1,11 @@
-// Replays that run away: the machine cuts them off after a fixed CPU time.
+// Replays that run away: the machine cuts them off after a fixed CPU time, and
+// the fuzz target, like the intro's replay, does not keep restarting them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "kit/fuzz/fuzz_load.h"
 #include "kit/sc68/amiga_machine.h"
 #include "kit_test_support.h"
 
@@ -37,6 +39,19 @@ TEST(Runaway, IsCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
     EXPECT_GE(spent, static_cast<uint64_t>(kit::AmigaMachine::kPlayBudgetCycles));
     EXPECT_LT(spent, static_cast<uint64_t>(kit::AmigaMachine::kPlayBudgetCycles) + 64);
   }
+}
+
+// A file of ten tracks that all run away: the fuzz target meets each at most
+// once, instead of restarting track 1 after every failed call (which took it
+// minutes per input).
+TEST(Runaway, TheFuzzTargetMeetsEachRunawayTrackAtMostOnce) {
+  const std::vector<uint8_t> replay = RunawayReplay();
+  ASSERT_FALSE(replay.empty());
+  const std::vector<kit_test::TrackSpec> tracks(10, kit_test::TrackSpec{.hasD0 = true, .d0 = 0});
+  const std::vector<uint8_t> file = kit_test::AmigaFile(replay, tracks);
+  const int failed = FuzzLoadAndRender(file.data(), file.size());
+  EXPECT_GE(failed, 1);
+  EXPECT_LE(failed, 10);
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ bool OpenAudioOutput() {
 
 bool AudioOutputAvailable() { return audio.available; }
 
+void DisableAudioOutput() {
+  if (audio.tried) return;  // too late: the device is open and stays
+  audio.tried = true;
+  audio.available = false;
+}
+
 int32_t AddAudioSource(AudioPull pull, void* user) {
   if (!OpenAudioOutput()) return -1;
   return AddMixerSource(audio.mixer, pull, user);

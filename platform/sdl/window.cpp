@@ -112,8 +112,10 @@ void DispatchEvent(const SDL_Event& event) {
       }
       break;
     case SDL_QUIT:
-      // The system's close command: the program polls ESC itself and runs on.
-      if (windowState.closeEndsProgram) std::_Exit(0);
+      // The system's close command. Full screen ignores it unless told otherwise (the
+      // program polls ESC itself and runs on); a window's close button ends the program,
+      // which reads the request and leaves its loops.
+      if (windowState.closeEndsProgram || !windowState.fullScreen) NoteCloseRequest();
       break;
     default:
       break;

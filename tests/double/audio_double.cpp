@@ -29,6 +29,8 @@ int32_t AddAudioSource(AudioPull pull, void* user) {
 
 void RemoveAudioSource(int32_t id) { RemoveMixerSource(audio.mixer, id); }
 
+void DisableAudioOutput() { SetAudioDeviceForTest(false); }
+
 void PullAudioForTest(int16_t* out, int32_t frames) { MixAudio(audio.mixer, out, frames); }
 
 void SetAudioDeviceForTest(bool present) {

@@ -9,7 +9,10 @@ void ResetPlatformDouble() {
 
 void SetCloseEndsProgram(bool closeEnds) { platformDouble.closeEndsProgram = closeEnds; }
 
-void SetOpenOptions(bool, bool) {}
+void SetOpenOptions(bool ask, bool windowed) {
+  platformDouble.askOnOpen = ask;
+  platformDouble.windowed = windowed;
+}
 
 int32_t Open(const char* title, int32_t width, int32_t height) {
   if (!platformDouble.openSucceeds) return 0;

@@ -22,6 +22,8 @@ struct PlatformDouble {
   int32_t openedWidth = 0;
   int32_t openedHeight = 0;
   bool closeEndsProgram = true;
+  bool askOnOpen = false;
+  bool windowed = false;
   int32_t presentCount = 0;
   // Called inside every Present, after the frame is "shown": the place to look at the
   // frame and to script the input of the next one.

@@ -29,13 +29,15 @@ e2e_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a free display number and exports DISPLAY. The screen is 800 x 600
+# unless a size is given (e2e_start_display 1024x768).
 e2e_start_display() {
   e2e_need Xvfb xdotool xwd convert
+  local size=${1:-800x600}
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     export DISPLAY=":$n"
     local i
@@ -51,7 +53,7 @@ e2e_start_display() {
 
 # Starts the program in the background with sound captured by SDL's disk driver, and
 # its state folder inside the test's own (so no run sees another's resume state);
-# any arguments go to the program.
+# arguments go to the program (e2e_start_app --window).
 # A small wrapper waits for it and writes its exit status to a file, so the status can
 # be read from anywhere (a command substitution cannot wait for this shell's children).
 e2e_start_app() {

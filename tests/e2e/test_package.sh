@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: cpack makes it from the build, dpkg installs it, the installed
-# program shows its intro under Xvfb and ends with 0 after ESC ESC, its desktop entry and
-# icons are where a desktop looks for them, and dpkg takes everything away again.
+# program shows its intro under Xvfb and ends with 0 after ESC ESC, its desktop entry,
+# AppStream metadata, icons and manual page are where a desktop and man look for them,
+# and dpkg takes everything away again.
 source "$(dirname "$0")/lib.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
@@ -43,7 +44,7 @@ installed=1
 dpkg-query -W -f='${Status}' veldrune | grep -q 'install ok installed' || e2e_fail "dpkg does not list veldrune as installed"
 
 # What a desktop looks for.
-desktop=/usr/share/applications/veldrune.desktop
+desktop=/usr/share/applications/org.veldrune.Veldrune.desktop
 [ -x /usr/bin/veldrune ] || e2e_fail "no /usr/bin/veldrune after installing"
 [ -f "$desktop" ] || e2e_fail "no $desktop"
 for line in '^Type=Application$' '^Name=THE VELDRUNE$' '^Exec=veldrune$' '^Icon=veldrune$' '^Categories=.\+;$' '^Comment=.'; do
@@ -52,11 +53,16 @@ done
 if command -v desktop-file-validate >/dev/null 2>&1; then
   desktop-file-validate "$desktop" || e2e_fail "the desktop entry does not validate"
 fi
-for size in 48 128 256; do
+for size in 16 24 32 48 64 128 256; do
   icon=/usr/share/icons/hicolor/${size}x${size}/apps/veldrune.png
   kind=$(identify -format "%m %wx%h" "$icon" 2>&1)
   [ "$kind" = "PNG ${size}x${size}" ] || e2e_fail "$icon is not a ${size}x${size} PNG: $kind"
 done
+
+[ -f /usr/share/metainfo/org.veldrune.Veldrune.metainfo.xml ] || e2e_fail "no AppStream metadata in /usr/share/metainfo"
+if command -v man >/dev/null 2>&1; then
+  man -w veldrune 2>/dev/null | grep -qx /usr/share/man/man6/veldrune.6.gz || e2e_fail "man does not find the installed manual page"
+fi
 
 # The installed program runs: the intro's upper bar fills rows 84..104 of column 0.
 E2E_BIN=/usr/bin/veldrune
@@ -76,7 +82,7 @@ status=$(e2e_wait_exit 10)
 flock /tmp/veldrune-package.lock dpkg -r veldrune >"$E2E_TMP/dpkg.log" 2>&1 ||
   { cat "$E2E_TMP/dpkg.log"; e2e_fail "dpkg could not remove the package"; }
 installed=0
-for gone in /usr/bin/veldrune "$desktop" /usr/share/icons/hicolor/48x48/apps/veldrune.png; do
+for gone in /usr/bin/veldrune "$desktop" /usr/share/icons/hicolor/48x48/apps/veldrune.png /usr/share/man/man6/veldrune.6.gz; do
   [ -e "$gone" ] && e2e_fail "$gone is still there after dpkg -r"
 done
 dpkg-query -W -f='${Status}' veldrune 2>/dev/null | grep -q 'ok installed' && e2e_fail "dpkg still lists veldrune"

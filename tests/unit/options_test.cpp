@@ -1,6 +1,6 @@
-// The command line: every option of the table is read, and a bad one is refused.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -8,60 +8,108 @@
 
 namespace {
 
-int32_t Parse(std::vector<const char*> args, std::string& error) {
-  args.insert(args.begin(), "veldrune");
-  return ParseOptions(int(args.size()), args.data(), error);
+struct Case {
+  std::vector<const char*> arguments;  // after the program's name
+  bool start;
+  int32_t exitStatus;
+  bool windowed;
+  bool noSound;
+  const char* error;  // the whole message on standard error
+};
+
+OptionsOutcome Read(const std::vector<const char*>& arguments) {
+  std::vector<const char*> argv = {"veldrune"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  startOptions = StartOptions{};
+  return ReadOptions(int32_t(argv.size()), argv.data());
 }
 
-TEST(Options, NoneLeavesTheMagazineAsItIs) {
-  std::string error;
-  ASSERT_EQ(Parse({}, error), 0);
-  EXPECT_TRUE(programOptions.exportDirectory.empty());
-  EXPECT_FALSE(programOptions.calm);
-  EXPECT_FALSE(programOptions.highContrast);
-  EXPECT_FALSE(programOptions.help);
-}
-
-TEST(Options, EachOptionIsRead) {
-  std::string error;
-  ASSERT_EQ(Parse({"--calm", "--export", "out dir", "--high-contrast"}, error), 0);
-  EXPECT_EQ(programOptions.exportDirectory, "out dir");
-  EXPECT_TRUE(programOptions.calm);
-  EXPECT_TRUE(programOptions.highContrast);
-  ASSERT_EQ(Parse({"--export=x"}, error), 0);
-  EXPECT_EQ(programOptions.exportDirectory, "x");
-  EXPECT_FALSE(programOptions.calm);  // every parse starts afresh
-  ASSERT_EQ(Parse({"--help"}, error), 0);
-  EXPECT_TRUE(programOptions.help);
-}
-
-TEST(Options, BadOptionsAreRefusedByName) {
-  const struct {
-    std::vector<const char*> args;
-    const char* says;
-  } cases[] = {
-      {{"--export"}, "--export needs a folder"},
-      {{"--export="}, "--export needs a folder"},
-      {{"--calmer"}, "unknown option --calmer"},
-      {{"calm"}, "unknown option calm"},
+TEST(OptionsTest, EachCommandLineGivesItsStartOrItsFault) {
+  const Case cases[] = {
+      {{}, true, 0, false, false, ""},
+      {{"--window"}, true, 0, true, false, ""},
+      {{"--fullscreen"}, true, 0, false, false, ""},
+      {{"--window", "--fullscreen"}, true, 0, false, false, ""},
+      {{"--fullscreen", "--window"}, true, 0, true, false, ""},
+      {{"--no-sound"}, true, 0, false, true, ""},
+      {{"--no-sound", "--window", "--"}, true, 0, true, true, ""},
+      {{"--bogus"}, false, 2, false, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
+      {{"--bogus=3"}, false, 2, false, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
+      {{"-h"}, false, 2, false, false, "veldrune: unknown option '-h'; see 'veldrune --help'\n"},
+      {{"-"}, false, 2, false, false, "veldrune: unknown option '-'; see 'veldrune --help'\n"},
+      {{"--win"}, false, 2, false, false, "veldrune: unknown option '--win'; see 'veldrune --help'\n"},
+      {{"--window=yes"}, false, 2, false, false, "veldrune: option '--window' takes no value; see 'veldrune --help'\n"},
+      {{"issue.txt"}, false, 2, false, false, "veldrune: unexpected argument 'issue.txt'; see 'veldrune --help'\n"},
+      {{"--", "--window"}, false, 2, false, false, "veldrune: unexpected argument '--window'; see 'veldrune --help'\n"},
+      {{""}, false, 2, false, false, "veldrune: unexpected argument ''; see 'veldrune --help'\n"},
+      // The reading stops at the first fault or answer.
+      {{"--window", "--bogus", "--help"}, false, 2, true, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
+      {{"--version", "--bogus"}, false, 0, false, false, ""},
   };
-  for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(Parse(c.args, error), -1);
-    EXPECT_EQ(error, c.says);
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.arguments) line += std::string(" [") + a + "]";
+    SCOPED_TRACE("veldrune" + line);
+    const OptionsOutcome outcome = Read(c.arguments);
+    EXPECT_EQ(outcome.start, c.start);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    EXPECT_EQ(startOptions.windowed, c.windowed);
+    EXPECT_EQ(startOptions.noSound, c.noSound);
+    EXPECT_EQ(outcome.error, c.error);
+    if (c.exitStatus == 2 || c.start) EXPECT_EQ(outcome.output, "");
   }
 }
 
-TEST(Options, UsageListsEveryOptionWithin79Columns) {
-  const std::string usage = UsageText();
-  for (int32_t i = 0; i < kProgramOptionCount; ++i)
-    EXPECT_NE(usage.find(std::string("  ") + kProgramOptions[i].name), std::string::npos);
-  size_t start = 0;
-  while (start < usage.size()) {
-    const size_t end = usage.find('\n', start);
-    EXPECT_LE(end - start, 79u);
-    start = end + 1;
+TEST(OptionsTest, HelpAndVersionAnswerOnStandardOutput) {
+  OptionsOutcome help = Read({"--help"});
+  EXPECT_FALSE(help.start);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.output, OptionsHelp());
+  EXPECT_EQ(help.error, "");
+  EXPECT_EQ(help.output.rfind("Usage: veldrune [OPTION]...\n", 0), 0u);
+  // One aligned line per option: the descriptions start in one column.
+  size_t column = std::string::npos;
+  for (const char* option : {"--help", "--version", "--window", "--fullscreen", "--no-sound"}) {
+    const size_t at = help.output.find(std::string("\n  ") + option + " ");
+    ASSERT_NE(at, std::string::npos) << option;
+    const size_t text = help.output.find_first_not_of(' ', at + 3 + std::string(option).size());
+    if (column == std::string::npos) column = text - at;
+    EXPECT_EQ(text - at, column) << option;
   }
+
+  OptionsOutcome version = Read({"--version"});
+  EXPECT_FALSE(version.start);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_TRUE(std::regex_match(version.output, std::regex("veldrune [0-9]+\\.[0-9]+ \\(THE VELDRUNE 22\\)\n")))
+      << version.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The reader's options: each recorded, none changing the others; a bad --export refused.
+TEST(OptionsTest, ReaderOptionsAreRecorded) {
+  OptionsOutcome outcome = Read({"--calm", "--export", "out dir", "--high-contrast"});
+  EXPECT_TRUE(outcome.start);
+  EXPECT_TRUE(startOptions.calm);
+  EXPECT_TRUE(startOptions.highContrast);
+  EXPECT_EQ(startOptions.exportDirectory, "out dir");
+  EXPECT_FALSE(startOptions.windowed);
+  outcome = Read({"--export=x"});
+  EXPECT_EQ(startOptions.exportDirectory, "x");
+  EXPECT_FALSE(startOptions.calm);
+  outcome = Read({"--export"});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.error, "veldrune: option '--export' needs a value (DIR); see 'veldrune --help'\n");
+  outcome = Read({"--export="});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.error, "veldrune: '--export' needs a folder; see 'veldrune --help'\n");
+  outcome = Read({});
+  EXPECT_TRUE(startOptions.exportDirectory.empty());
+  EXPECT_FALSE(startOptions.calm || startOptions.highContrast);
+  for (const char* option : {"--calm", "--high-contrast", "--export DIR"})
+    EXPECT_NE(OptionsHelp().find(std::string("\n  ") + option + " "), std::string::npos) << option;
 }
 
 }  // namespace

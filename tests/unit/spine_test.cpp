@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "embedded/introTune.h"
-#include "platform/input_state.h"
+#include "app/options.h"
 #include "app/startup.h"
+#include "platform/input_state.h"
 #include "gfx/screen.h"
 #include "music/sc68_replay.h"
 #include "music/tune_table.h"
@@ -13,6 +14,7 @@
 #include "reader/reader_reset.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
+#include "tests/double/audio_double.h"
 #include "tests/double/platform_double.h"
 
 
@@ -33,6 +35,8 @@ class SpineTest : public ::testing::Test {
   void TearDown() override {
     StopSc68Replay();
     StopTune();
+    startOptions = StartOptions{};
+    SetAudioDeviceForTest(true);
   }
 };
 
@@ -50,6 +54,9 @@ TEST_F(SpineTest, StartupPreparesEverythingBeforeTheIntro) {
   EXPECT_EQ(platformDouble.openedWidth, 800);
   EXPECT_EQ(platformDouble.openedHeight, 600);
   EXPECT_FALSE(platformDouble.closeEndsProgram);
+  EXPECT_FALSE(platformDouble.askOnOpen);
+  EXPECT_FALSE(platformDouble.windowed) << "full screen without options";
+  EXPECT_EQ(AudioSourceCountForTest(), 1) << "the intro tune's output";
   EXPECT_FALSE(platformDouble.pointerShown);
   EXPECT_EQ(issueTitle, "THE VELDRUNE 22");
   EXPECT_EQ(readerState.lineCount, 241) << "section 1 is loaded";
@@ -120,6 +127,41 @@ TEST_F(SpineTest, TheExitHotspotEndsTheReaderAfterItsFrame) {
   EXPECT_TRUE(ReaderFrame()) << "the frame of the click is finished";
   EXPECT_EQ(exitRequested, 1);
   EXPECT_FALSE(ReaderFrame());
+}
+
+TEST_F(SpineTest, WindowAndNoSoundChangeOnlyTheWindowAndTheSound) {
+  startOptions.windowed = true;
+  startOptions.noSound = true;
+  ASSERT_EQ(Startup(), 0) << "without sound the intro still starts";
+  EXPECT_TRUE(platformDouble.windowed);
+  EXPECT_FALSE(platformDouble.askOnOpen);
+  EXPECT_FALSE(platformDouble.closeEndsProgram);
+  EXPECT_EQ(AudioSourceCountForTest(), 0);
+  EXPECT_TRUE(platformDouble.linesWritten.empty());
+  EXPECT_TRUE(platformDouble.errorBoxes.empty());
+  EXPECT_EQ(platformDouble.sleptMs, 5 + 5 + 50);
+  EXPECT_TRUE(IntroFrame());
+  SwitchToReader();
+  EXPECT_EQ(AudioSourceCountForTest(), 0) << "the reader's tune is silent too";
+  EXPECT_TRUE(ReaderFrame());
+}
+
+TEST_F(SpineTest, AnHonouredCloseRequestEndsTheIntroAndTheReader) {
+  ASSERT_EQ(Startup(), 0);
+  EXPECT_TRUE(IntroFrame());
+  NoteCloseRequest();
+  EXPECT_EQ(CloseRequested(), 1);
+  EXPECT_FALSE(IntroFrame());
+  LeaveIntro();
+  EXPECT_EQ(AudioSourceCountForTest(), 0) << "the intro tune is stopped";
+
+  ResetInputState();
+  ASSERT_EQ(Startup(), 0);
+  SwitchToReader();
+  EXPECT_TRUE(ReaderFrame());
+  NoteCloseRequest();
+  EXPECT_FALSE(ReaderFrame());
+  EXPECT_EQ(exitRequested, 0) << "the close ends the loop by itself";
 }
 
 }  // namespace
