@@ -12,7 +12,10 @@
 //   3. read the field where the start-up or the loops need it;
 //   4. describe it in the manual page (packaging/veldrune.6) and the README's option
 //      list. tests/e2e/test_options.sh checks the effect of each option through the
-//      real binary and that every option --help lists has its entry in the manual.
+//      real binary, and that every option --help lists has its entry in the manual
+//      and the README; add the new option's effect there and its faults to the
+//      table of tests/unit/options_test.cpp (the first option with a value brings
+//      the first cases of "--name VALUE" and "--name=VALUE").
 #pragma once
 #include <cstdint>
 #include <string>

@@ -34,15 +34,20 @@ e2e_fail() {
 e2e_start_display() {
   e2e_need Xvfb xdotool xwd convert
   local size=${1:-800x600}
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  # Xvfb picks a free display number itself and writes it to the file: other test runs
+  # on the same machine may start servers at the same moment, and a number chosen by
+  # looking for lock files could be taken by one of them between the look and the start.
+  local tries
+  for tries in 1 2 3; do
+    rm -f "$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
-    export DISPLAY=":$n"
     local i
-    for i in $(seq 1 50); do
-      xdotool getmouselocation >/dev/null 2>&1 && return 0
+    for i in $(seq 1 100); do
+      if [ -s "$E2E_TMP/display" ]; then
+        export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+        xdotool getmouselocation >/dev/null 2>&1 && kill -0 "$E2E_XVFB_PID" 2>/dev/null && return 0
+      fi
       kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
