@@ -53,7 +53,9 @@ void SwitchToReader() {
 
 bool ReaderFrame() {
   if (EscapeEndsReader(EscapePressed()) || exitRequested != 0 || CloseRequested() != 0) return false;
-  rainbowPhase += RainbowDrift();
+  // After 2^31 / 14 frames (about 30 days at 60 a second) the phase wraps around to
+  // negative values, which the rainbow takes like any other.
+  rainbowPhase = int32_t(uint32_t(rainbowPhase) + uint32_t(RainbowDrift()));
   CopyBackground();
   DrawScrollThumb(70, 250, 100, 100);
   HandleScrollKeys();

@@ -4,9 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 #include "platform/platform.h"
 #include "platform/audio_output.h"
@@ -15,46 +13,22 @@ Sc68Replay sc68Replay;
 
 namespace {
 
-// The refill thread: the done notification (audio thread) only hands the buffer
-// over; unprepare, render, prepare and queue run here.
-struct RefillThread {
+// The refills: each runs in the done notification, on the audio thread, the moment a
+// buffer comes back, so the other buffer's whole quarter second is the margin and no
+// thread of ours has to be scheduled in time (a refill costs a fraction of a
+// millisecond). The lock guards the hooks and the stop.
+struct RefillState {
   std::mutex lock;
-  std::condition_variable wake;
   std::condition_variable idle;
-  std::deque<WaveHeader*> pending;
-  bool running = false;    // a refill is under way
-  bool stopping = false;   // no refill starts any more
+  bool running = false;   // a refill is under way
+  bool stopping = false;  // no refill starts any more
   std::atomic<bool> abandon{false};  // a refill under way stops rendering: the stop is waiting
-  bool quit = false;
   int32_t refills = 0;
-  std::thread thread;
 };
 
-RefillThread refillThread;
-
-void RefillLoop() {
-  std::unique_lock<std::mutex> hold(refillThread.lock);
-  for (;;) {
-    refillThread.wake.wait(hold, [] { return refillThread.quit || !refillThread.pending.empty(); });
-    if (refillThread.quit) return;
-    WaveHeader* header = refillThread.pending.front();
-    refillThread.pending.pop_front();
-    const RefillHook* hook = static_cast<const RefillHook*>(header->user);
-    const RefillOperation refill = hook->refill;
-    const int32_t user = hook->user;
-    if (refillThread.stopping || !refill) {
-      refillThread.idle.notify_all();
-      continue;
-    }
-    refillThread.running = true;
-    hold.unlock();
-    refill(sc68Replay.output, header, user);
-    hold.lock();
-    refillThread.running = false;
-    ++refillThread.refills;
-    refillThread.idle.notify_all();
-  }
-}
+// Never destroyed: when the process ends through exit (Xlib does that when the display
+// goes away) the audio thread may still be refilling.
+RefillState& refillState = *new RefillState;
 
 void* AllocateForKit(unsigned int size) { return std::malloc(size); }
 void ReleaseForKit(void* ptr) { std::free(ptr); }
@@ -71,7 +45,7 @@ void RenderRefillFrames(int16_t* samples) {
     if (sc68Replay.errorPending) api68_restart(sc68Replay.kit);
     sc68Replay.errorPending = false;
     for (; frame < kWaveBufferFrames; ++frame) {
-      if (refillThread.abandon.load(std::memory_order_relaxed)) break;
+      if (refillState.abandon.load(std::memory_order_relaxed)) break;
       int16_t* at = samples + 2 * frame;
       int32_t flags = api68_process(sc68Replay.kit, at, 1);
       if (flags != API68_ERROR && (flags & API68_END_BIT)) {
@@ -142,7 +116,7 @@ void UnprepareBuffer(WaveOutput* output, WaveHeader* header) {
 void QueueBuffer(WaveOutput* output, WaveHeader* header, RefillOperation refill, int32_t user) {
   if (!output) return;
   {
-    std::lock_guard<std::mutex> hold(refillThread.lock);
+    std::lock_guard<std::mutex> hold(refillState.lock);
     RefillHook* hook = static_cast<RefillHook*>(header->user);
     hook->refill = refill;
     hook->user = user;
@@ -151,7 +125,7 @@ void QueueBuffer(WaveOutput* output, WaveHeader* header, RefillOperation refill,
   if (result != kWaveNoError) ReportWaveError(result);
 }
 
-// Callers hold the refill thread's lock once it runs.
+// Callers hold the refill lock while the output plays.
 void DisarmBuffer(WaveHeader* header) {
   RefillHook* hook = static_cast<RefillHook*>(header->user);
   hook->refill = nullptr;
@@ -160,11 +134,18 @@ void DisarmBuffer(WaveHeader* header) {
 
 void OnWaveDone(WaveOutput*, int32_t message, uintptr_t, WaveHeader* header, uintptr_t) {
   if (message != kWaveMessageDone || !header) return;
-  std::lock_guard<std::mutex> hold(refillThread.lock);
+  std::unique_lock<std::mutex> hold(refillState.lock);
   const RefillHook* hook = static_cast<const RefillHook*>(header->user);
-  if (!hook->refill || refillThread.stopping) return;
-  refillThread.pending.push_back(header);
-  refillThread.wake.notify_one();
+  const RefillOperation refill = hook->refill;
+  const int32_t user = hook->user;
+  if (!refill || refillState.stopping) return;
+  refillState.running = true;
+  hold.unlock();
+  refill(sc68Replay.output, header, user);
+  hold.lock();
+  refillState.running = false;
+  ++refillState.refills;
+  refillState.idle.notify_all();
 }
 
 void RefillBufferA(WaveOutput* output, WaveHeader* header, int32_t user) {
@@ -207,15 +188,12 @@ int32_t StartSc68Replay(const void* data, int32_t byteCount, int32_t fromFile) {
     buffer->header.user = &buffer->hook;
   }
   {
-    std::lock_guard<std::mutex> hold(refillThread.lock);
-    refillThread.pending.clear();
-    refillThread.running = false;
-    refillThread.stopping = false;
-    refillThread.quit = false;
-    refillThread.refills = 0;
-    refillThread.abandon = false;
+    std::lock_guard<std::mutex> hold(refillState.lock);
+    refillState.running = false;
+    refillState.stopping = false;
+    refillState.refills = 0;
+    refillState.abandon = false;
   }
-  if (sc68Replay.output) refillThread.thread = std::thread(RefillLoop);
 
   sc68Replay.errorPending = false;
   sc68Replay.failedBuffers = 0;
@@ -236,28 +214,19 @@ void ResumeSc68Replay() {
 void StopSc68Replay() {
   if (sc68Replay.output) {
     {
-      std::unique_lock<std::mutex> hold(refillThread.lock);
-      refillThread.stopping = true;
-      refillThread.abandon = true;
+      std::unique_lock<std::mutex> hold(refillState.lock);
+      refillState.stopping = true;
+      refillState.abandon = true;
       DisarmBuffer(&sc68Replay.bufferA.header);
       DisarmBuffer(&sc68Replay.bufferB.header);
-      refillThread.idle.wait(hold, [] { return !refillThread.running; });
+      refillState.idle.wait(hold, [] { return !refillState.running; });
       // A refill that was under way has queued its buffer and armed it again.
       DisarmBuffer(&sc68Replay.bufferA.header);
       DisarmBuffer(&sc68Replay.bufferB.header);
-      refillThread.pending.clear();
     }
     WaveOutReset(sc68Replay.output);
     WaveOutClose(sc68Replay.output);
     sc68Replay.output = nullptr;
-  }
-  if (refillThread.thread.joinable()) {
-    {
-      std::lock_guard<std::mutex> hold(refillThread.lock);
-      refillThread.quit = true;
-      refillThread.wake.notify_all();
-    }
-    refillThread.thread.join();
   }
   if (sc68Replay.kit) {
     api68_stop(sc68Replay.kit);
@@ -267,11 +236,11 @@ void StopSc68Replay() {
 }
 
 void WaitForSc68RefillsForTest() {
-  std::unique_lock<std::mutex> hold(refillThread.lock);
-  refillThread.idle.wait(hold, [] { return refillThread.pending.empty() && !refillThread.running; });
+  std::unique_lock<std::mutex> hold(refillState.lock);
+  refillState.idle.wait(hold, [] { return !refillState.running; });
 }
 
 int32_t Sc68RefillCountForTest() {
-  std::lock_guard<std::mutex> hold(refillThread.lock);
-  return refillThread.refills;
+  std::lock_guard<std::mutex> hold(refillState.lock);
+  return refillState.refills;
 }

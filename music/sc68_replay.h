@@ -1,7 +1,7 @@
 // The intro tune's replay: the sc68 kit renders the SC68 file into two quarter-second
 // wave buffers that take turns on the wave output. Each buffer, once played, is
 // rendered anew (one frame a render call, restarting the track after its final pass)
-// on the module's own refill thread and queued again.
+// in its done notification, on the audio thread, and queued again.
 //
 // A kit error (the tune's replay ran away or crashed) ends the buffer being
 // rendered: the rest of it is silence, and the next refill starts track 1 again.

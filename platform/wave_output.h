@@ -51,8 +51,10 @@ constexpr int32_t kWaveErrorStillPlaying = 33;
 constexpr int32_t kWaveErrorUnprepared = 34;
 
 // The notification: called on the audio thread for buffers that have played, on the
-// caller's thread for open, close and the buffers a reset hands back. It must not
-// call back into the wave output.
+// caller's thread for open, close and the buffers a reset hands back. The output's
+// lock is not held during the call: a buffer that has played may be prepared and
+// written again from its notification, as it is on the audio thread (not from those of
+// a reset or a close, which come from the caller's own call).
 using WaveCallback = void (*)(WaveOutput* output, int32_t message, uintptr_t instance, WaveHeader* header,
                               uintptr_t reserved);
 

@@ -79,7 +79,9 @@ void HandleExtraKeys() {
   const bool end = (GetAsyncKeyState(kKeyEnd) & kKeyPressedBit) != 0;
   const bool tab = (GetAsyncKeyState(kKeyTab) & kKeyPressedBit) != 0;
   const bool shift = (GetAsyncKeyState(kKeyShift) & kKeyDownBit) != 0;
-  if (s.transition != 0) return;
+  // Like clicks, these keys wait while a section changes or the thumb is dragged: a
+  // new section would otherwise open at the dragged line.
+  if (s.transition != 0 || s.thumbDragging != 0) return;
   if (Scrollable()) {
     if (pageUp) s.topLine = ClampedTopLine(int64_t(s.topLine) - kWindowLines);
     if (pageDown) s.topLine = ClampedTopLine(int64_t(s.topLine) + kWindowLines);

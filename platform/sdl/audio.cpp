@@ -17,7 +17,9 @@ struct SdlAudio {
   AudioMixer mixer;
 };
 
-SdlAudio audio;
+// Never destroyed: SDL's audio thread pulls the mixer until the process is gone, also
+// while exit runs the destructors of static objects.
+SdlAudio& audio = *new SdlAudio;
 
 void FillDeviceBlock(void*, Uint8* stream, int len) {
   const int32_t frames = len / static_cast<int32_t>(sizeof(int16_t) * kAudioChannels);

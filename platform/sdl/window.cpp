@@ -2,8 +2,20 @@
 // 800 x 600 picture scaled up as large as fits (whole-number scaling where the screen
 // allows it), black bars around it and sharp pixels. Alt+Enter switches to an
 // 800 x 600 window and back.
+//
+// The full-screen window is created, and put back, with the desktop's own position and
+// size: without a window manager nobody else would move or resize it, and SDL would
+// draw for the whole screen into a window that stayed 800 x 600.
+//
+// On screens up to kSoftwareRenderPixels SDL's software renderer draws straight into
+// the window's shared-memory image: the frame is one copy into the streaming texture
+// and one blit, with no OpenGL in between (on a machine without a GPU, OpenGL runs on
+// a software rasterizer that costs several times the whole frame). Larger screens
+// keep SDL's accelerated choice, where scaling on the CPU would cost more. The
+// SDL_RENDER_DRIVER setting of the environment overrides both.
 #include <SDL.h>
 
+#include <cstring>
 #include <thread>
 
 #include "platform/input_state.h"
@@ -13,6 +25,8 @@
 
 namespace {
 
+constexpr int kSoftwareRenderPixels = 1920 * 1200;
+
 struct WindowState {
   bool closeEndsProgram = true;
   bool ask = false;
@@ -21,6 +35,7 @@ struct WindowState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool fullScreen = true;
+  SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};  // the display's bounds
   FramePacing pacing;
 };
 
@@ -65,6 +80,9 @@ void ApplyScaling() {
 void ToggleFullScreen() {
   windowState.fullScreen = !windowState.fullScreen;
   if (windowState.fullScreen) {
+    const SDL_Rect& desktop = windowState.desktop;
+    SDL_SetWindowPosition(windowState.window, desktop.x, desktop.y);
+    SDL_SetWindowSize(windowState.window, desktop.w, desktop.h);
     SDL_SetWindowFullscreen(windowState.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     SDL_SetWindowFullscreen(windowState.window, 0);
@@ -162,13 +180,26 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!StartVideo()) return 0;
+  if (SDL_GetDisplayBounds(0, &windowState.desktop) != 0) windowState.desktop = SDL_Rect{0, 0, width, height};
+  const SDL_Rect& desktop = windowState.desktop;
+  if (desktop.w * desktop.h <= kSoftwareRenderPixels) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   windowState.fullScreen = !windowState.windowed;
-  const Uint32 flags = windowState.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  windowState.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, flags | SDL_WINDOW_SHOWN);
+  windowState.window =
+      windowState.fullScreen
+          ? SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
+                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN)
+          : SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
   if (!windowState.window) return 0;
-  windowState.renderer =
-      SDL_CreateRenderer(windowState.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // The frame pacing keeps the software renderer at 60 frames a second; asking it for
+  // the retrace as well would make SDL wait a second time.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const Uint32 rendererFlags = driver && SDL_strcasecmp(driver, "software") == 0
+                                   ? SDL_RENDERER_SOFTWARE
+                                   : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+  windowState.renderer = SDL_CreateRenderer(windowState.window, -1, rendererFlags);
   if (!windowState.renderer) windowState.renderer = SDL_CreateRenderer(windowState.window, -1, 0);
   if (!windowState.renderer) return 0;
   windowState.texture = SDL_CreateTexture(windowState.renderer, SDL_PIXELFORMAT_RGB888,
@@ -182,16 +213,48 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
   return 1;
 }
 
+namespace {
+
+void WaitForFrameTime() {
+  const PacingClock::duration wait = TimeToWait(windowState.pacing, PacingClock::now());
+  if (wait > PacingClock::duration::zero()) std::this_thread::sleep_for(wait);
+}
+
+// The texture's format is 0x00RRGGBB in 32 bits, as the buffer is: its rows go into
+// the texture's own memory unchanged.
+bool CopyToTexture(const ScreenBuffer& screen) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(windowState.texture, nullptr, &pixels, &pitch) != 0) return false;
+  constexpr size_t kRowBytes = size_t(kScreenWidth) * sizeof(uint32_t);
+  if (pitch == int(kRowBytes)) {
+    std::memcpy(pixels, screen.pixel, kRowBytes * kScreenHeight);
+  } else {
+    for (int32_t y = 0; y < kScreenHeight; ++y) {
+      std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), screen.pixel + y * kScreenWidth,
+                  kRowBytes);
+    }
+  }
+  SDL_UnlockTexture(windowState.texture);
+  return true;
+}
+
+}  // namespace
+
 int32_t Present(const ScreenBuffer& screen) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) DispatchEvent(event);
-  if (!windowState.window || !WindowIsActive()) return 1;
-  // The texture's format is 0x00RRGGBB in 32 bits: the buffer goes up unchanged.
-  if (SDL_UpdateTexture(windowState.texture, nullptr, screen.pixel, kScreenWidth * 4) != 0) return 0;
+  if (!windowState.window) return 1;
+  if (!WindowIsActive()) {
+    // Nothing is shown, but the frame still takes its time: speeds are per frame.
+    WaitForFrameTime();
+    NoteFrameShown(windowState.pacing, PacingClock::now());
+    return 1;
+  }
+  if (!CopyToTexture(screen)) return 0;
   SDL_RenderClear(windowState.renderer);
   SDL_RenderCopy(windowState.renderer, windowState.texture, nullptr, nullptr);
-  const PacingClock::duration wait = TimeToWait(windowState.pacing, PacingClock::now());
-  if (wait > PacingClock::duration::zero()) std::this_thread::sleep_for(wait);
+  WaitForFrameTime();
   SDL_RenderPresent(windowState.renderer);
   NoteFrameShown(windowState.pacing, PacingClock::now());
   return 1;

@@ -1,6 +1,7 @@
 # Shared helpers for the end-to-end tests: the real binary in a real X window under
-# Xvfb (800 x 600 x 24, so the picture is shown 1:1), driven by xdotool and checked
-# from screenshots. Source it; call e2e_start_display first.
+# Xvfb (800 x 600 x 24 unless a test asks for another screen, so the picture is shown
+# 1:1), driven by xdotool and checked from screenshots. Source it; call
+# e2e_start_display first.
 set -u
 
 E2E_BIN=${1:?usage: test_x.sh VELDRUNE_BINARY BUILD_DIR}
@@ -29,8 +30,8 @@ e2e_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY. The screen is 800 x 600
-# unless a size is given (e2e_start_display 1024x768).
+# e2e_start_display [WIDTHxHEIGHT]: starts Xvfb (no window manager) on a free display
+# number and exports DISPLAY. The screen is 800 x 600 unless a size is given.
 e2e_start_display() {
   e2e_need Xvfb xdotool xwd convert
   local size=${1:-800x600}
@@ -79,6 +80,15 @@ e2e_start_app() {
   e2e_wait_window
 }
 
+# Ends the program (if it still runs) and then the display.
+e2e_stop_display() {
+  [ -n "$E2E_APP_PID" ] && kill -9 "$E2E_APP_PID" 2>/dev/null
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  E2E_APP_PID=""
+  E2E_XVFB_PID=""
+}
+
 e2e_wait_window() {
   local i
   for i in $(seq 1 100); do
@@ -120,10 +130,40 @@ e2e_click() {  # e2e_click X Y
   xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
 }
 
-# A key held for a third of a second, as a hand presses it (a tap shorter than a frame
+# e2e_key KEYNAME CHECK...: holds the key down until the command CHECK succeeds (it
+# looks for the key's effect; polled every tenth of a second), then lets it go. A frame
+# that takes long on a busy machine still sees the key down (a tap shorter than a frame
 # reads as "pressed since" without "down now", which the program ignores on purpose).
-e2e_key() {  # e2e_key KEYNAME
-  xdotool keydown "$1" sleep 0.3 keyup "$1"
+# Gives up after 10 s with the key released and status 1.
+e2e_key() {
+  local key=$1
+  shift
+  xdotool keydown "$key"
+  local i
+  for i in $(seq 1 100); do
+    if "$@"; then
+      xdotool keyup "$key"
+      return 0
+    fi
+    sleep 0.1
+  done
+  xdotool keyup "$key"
+  return 1
+}
+
+# Checks for e2e_key: the program has ended; the reader is up (its frame's left edge
+# shows the background picture, where the intro is black and blue). The picture is
+# looked for 1:1 in the middle of the program's window, wherever that is.
+e2e_ended() { [ -s "$E2E_TMP/app.status" ]; }
+e2e_in_reader() {
+  local id x y w h
+  id=$(xdotool search --name '^THE VELDRUNE$' | head -1)
+  [ -n "$id" ] || return 1
+  read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  convert "$(e2e_shot in_reader)" -crop "800x600+$((x + (w - 800) / 2))+$((y + (h - 600) / 2))" +repage \
+    "$E2E_TMP/in_reader_picture.png"
+  [ "$(e2e_region_diff "$E2E_TMP/in_reader_picture.png" "$(e2e_background_png)" 22 390 0 170)" = "0" ]
 }
 
 # e2e_region_diff PNG_A PNG_B W H X Y: how many pixels differ in that rectangle.

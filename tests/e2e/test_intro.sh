@@ -42,17 +42,17 @@ sleep 1.5
 reader=$(e2e_shot reader)
 bg=$(e2e_background_png)
 [ "$(e2e_region_diff "$reader" "$bg" 22 390 0 170)" = "0" ] || e2e_fail "a click did not enter the reader"
-e2e_key Escape
+e2e_key Escape e2e_ended
 [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "ESC did not end the reader after a click left the intro"
 
 # ESC in the intro enters the reader too, and does not also end it.
 e2e_start_app
 sleep 1
-e2e_key Escape
-sleep 1.5
+e2e_key Escape e2e_in_reader
+sleep 0.5
 reader=$(e2e_shot reader2)
 [ "$(e2e_region_diff "$reader" "$bg" 22 390 0 170)" = "0" ] || e2e_fail "ESC in the intro did not enter the reader"
 kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "ESC in the intro ended the program"
-e2e_key Escape
+e2e_key Escape e2e_ended
 [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "ESC did not end the reader after ESC left the intro"
 echo "PASS"

@@ -15,7 +15,7 @@ e2e_start_app
 sleep 7
 e2e_click 400 590
 sleep 1
-e2e_key Escape
+e2e_key Escape e2e_ended
 [ "$(e2e_wait_exit 10)" = "0" ] || e2e_fail "ESC did not end the reader"
 # The intro sounded for about seven seconds; allow for the start-up before the window.
 "$match" "$E2E_TMP/audio.raw" "$E2E_TMP/reference.wav" 5 || e2e_fail "the intro's sound is not the tune as the kit renders it"

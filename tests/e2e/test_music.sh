@@ -26,9 +26,7 @@ muted_to=$(stat -c %s "$capture")
 # Tune 3's button (the third above the panel): tune 3 plays from its start, sound on again.
 e2e_press 399 24
 sleep 3
-# Held for a while, so the reader's poll sees the key down (a tap between two polls
-# is no press).
-xdotool keydown Escape sleep 0.3 keyup Escape
+e2e_key Escape e2e_ended
 [ "$(e2e_wait_exit 10)" = "0" ] || e2e_fail "ESC did not end the reader"
 [ $((muted_from - before)) -gt $((2 * 44100 * 4)) ] || e2e_fail "less than 2 s of sound captured after the click"
 "$xmcompose" --find-in "$capture" "$tune1" "$before" || e2e_fail "tune 1 is not what plays after the intro"

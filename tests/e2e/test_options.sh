@@ -96,10 +96,10 @@ ends_with_zero() {
   [ "$status" = 0 ] || e2e_fail "$1 ended the program with status $status"
 }
 escape_escape() {
-  e2e_key Escape
+  e2e_key Escape e2e_in_reader || e2e_fail "ESC did not leave the intro"
   sleep 1
   kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "ESC in the intro ended the program"
-  e2e_key Escape
+  e2e_key Escape e2e_ended
   ends_with_zero "ESC ESC"
 }
 # still_running WHAT: the program has ignored WHAT for a second and a half.
@@ -112,17 +112,16 @@ still_running() {
 for args in "" "--window --fullscreen"; do
   read -ra words <<<"$args"
   start "${words[@]}"
-  # Without a window manager nothing makes the full-screen window cover a larger screen
-  # (it stays 800 x 600 in the middle), so what it tells the window manager shows it here.
+  # Full screen is told by what the window tells the window manager: no fixed size.
   [ "$(fixed_window)" = 0 ] || e2e_fail "'$args': the program opened a fixed 800 x 600 window, not full screen"
   close_window
   still_running "'$args': a close request in the intro"
   [ -s "$E2E_TMP/audio.raw" ] || e2e_fail "'$args': no sound was written to the audio device"
-  e2e_key Escape
+  e2e_key Escape e2e_in_reader || e2e_fail "'$args': ESC did not leave the intro"
   sleep 1
   close_window
   still_running "'$args': a close request in the reader"
-  e2e_key Escape
+  e2e_key Escape e2e_ended
   ends_with_zero "'$args': ESC in the reader"
 done
 

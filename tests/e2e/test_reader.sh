@@ -49,7 +49,7 @@ want=$(e2e_render thumb 2 15 0)
 diff=$(e2e_region_diff "$shot" "$want" $E2E_TEXT_WINDOW)
 [ "$diff" = "0" ] || e2e_fail "after dragging the thumb to the bottom the text differs from the end in $diff pixels"
 
-e2e_key Escape
+e2e_key Escape e2e_ended
 [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "ESC did not end the reader with status 0"
 
 # The exit button ends the program too.

@@ -22,7 +22,7 @@ for region in "22 390 0 170" "16 400 783 160" "800 10 0 590"; do
   [ "$diff" = "0" ] || e2e_fail "the reader's frame region $region differs from the background in $diff pixels"
 done
 
-e2e_key Escape
+e2e_key Escape e2e_ended
 status=$(e2e_wait_exit 5)
 [ "$status" = "0" ] || e2e_fail "ESC in the reader ended the program with status $status"
 echo "PASS"

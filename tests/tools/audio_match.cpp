@@ -1,8 +1,10 @@
-// veldrune_audio_match CAPTURE.raw REFERENCE.wav MIN_SECONDS
+// veldrune_audio_match CAPTURE.raw REFERENCE.wav MIN_SECONDS [FROM_BYTE]
 // Holds a capture of the program's audio device (44,100 Hz, 16-bit stereo, raw)
 // against a reference render (a 16-bit stereo WAV file): the capture must be silent
 // until the reference's first sound, then equal it sample for sample for at least
-// MIN_SECONDS. Prints how long the two agree.
+// MIN_SECONDS. Prints how long the two agree. With FROM_BYTE the capture is taken from
+// the end of the first silence of at least 40 ms after that byte (the gap between two
+// tunes).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,15 +56,39 @@ size_t FirstSound(const std::vector<int16_t>& samples) {
   return samples.size();
 }
 
+// The frame that ends the first run of at least `frames` silent frames from frame
+// `from` on; the capture's length in frames when there is none.
+size_t AfterSilence(const std::vector<int16_t>& samples, size_t from, size_t frames) {
+  size_t quiet = 0;
+  for (size_t f = from; f < samples.size() / 2; ++f) {
+    if (samples[2 * f] == 0 && samples[2 * f + 1] == 0) {
+      ++quiet;
+    } else {
+      if (quiet >= frames) return f;
+      quiet = 0;
+    }
+  }
+  return samples.size() / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: veldrune_audio_match CAPTURE.raw REFERENCE.wav MIN_SECONDS\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: veldrune_audio_match CAPTURE.raw REFERENCE.wav MIN_SECONDS [FROM_BYTE]\n");
     return 2;
   }
   const std::vector<uint8_t> raw = ReadAll(argv[1]);
-  const std::vector<int16_t> capture = Samples(raw.data(), raw.size());
+  std::vector<int16_t> capture = Samples(raw.data(), raw.size());
+  if (argc == 5) {
+    const size_t from = std::min<size_t>(std::strtoull(argv[4], nullptr, 10) / 4, capture.size() / 2);
+    const size_t gapEnd = AfterSilence(capture, from, 1764);
+    if (gapEnd == capture.size() / 2) {
+      std::printf("no silence of 40 ms after byte %s\n", argv[4]);
+      return 1;
+    }
+    capture.erase(capture.begin(), capture.begin() + 2 * gapEnd);
+  }
   const std::vector<int16_t> reference = WavSamples(ReadAll(argv[2]));
   const double minSeconds = std::atof(argv[3]);
 

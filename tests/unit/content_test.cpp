@@ -48,6 +48,26 @@ TEST(ShippedContent, EverySectionEndsAtItsLine) {
   }
 }
 
+// The editorial tells where the scroller's dedication and credits come: the dedication
+// right after the title, the credits at the end (the order the intro builds).
+TEST(ShippedContent, TheEditorialPlacesTheDedicationAfterTheTitle) {
+  BuildIssue();
+  std::string text;
+  for (int32_t i = 1; i < kSectionLineCount[1]; ++i) text += contentStore.lineText[i][1] + " ";
+  auto sentenceWith = [&](const std::string& word) {
+    const size_t at = text.find(word);
+    if (at == std::string::npos) return std::string();
+    const size_t from = text.find_last_of(".!?", at);
+    const size_t to = text.find_first_of(".!?", at);
+    return text.substr(from == std::string::npos ? 0 : from + 1, to - (from == std::string::npos ? 0 : from + 1));
+  };
+  const std::string dedication = sentenceWith("dedication");
+  ASSERT_FALSE(dedication.empty());
+  EXPECT_NE(dedication.find("after the title"), std::string::npos) << dedication;
+  const std::string credits = sentenceWith("credits come");
+  EXPECT_NE(credits.find("end"), std::string::npos) << credits;
+}
+
 TEST(ShippedContent, ColourTagsAreBlankedAndInked) {
   BuildIssue();
   // Section 2 opens with a bar, a BLUE title and then WHITE chart rows.

@@ -60,6 +60,23 @@ TEST_F(HotspotTest, HoverUsesTheInclusiveRectangles) {
   }
 }
 
+TEST_F(HotspotTest, EachSectionButtonOpensItsSection) {
+  const struct {
+    int32_t x, y, section;
+  } cases[] = {
+      {100, 60, 1},  {100, 80, 2},  {100, 100, 3}, {100, 120, 4}, {100, 140, 5},
+      {600, 60, 6},  {600, 80, 7},  {600, 100, 8}, {600, 120, 9}, {600, 140, 10},
+      {351, 1, 11},  {700, 50, 12}, {60, 50, 13},  // rows 19, 20 and 21
+  };
+  for (const auto& c : cases) {
+    readerState.currentSection = c.section == 1 ? 2 : 1;
+    readerState.transition = 0;
+    Click(c.x, c.y);
+    EXPECT_EQ(readerState.currentSection, c.section) << c.x << "," << c.y;
+    EXPECT_EQ(readerState.transition, 1) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(HotspotTest, GlowFadesTwoAFrameAndGrowsThirteen) {
   // The first step: every row fades from full glow, the hovered one stays full.
   NotePointerMove(100, 140);  // section 5

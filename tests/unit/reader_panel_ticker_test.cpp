@@ -201,5 +201,40 @@ TEST_F(TickerTest, ACodeSetsTheStartColourWhenItShiftsOutInEitherDirection) {
   EXPECT_EQ(Pixel(firstBlockX + 1, kTickerTop), kRedBlock);
 }
 
+TEST_F(TickerTest, EachDrawStartsInTheStartColour) {
+  // The window's first three cells are left of the clip; the fourth is white, then a
+  // red code. The code's red must not carry into the next frame's first cells.
+  tickerText = std::string(4, '\xDB') + "{R}" + std::string(100, '\xDB');
+  tickerPos = 1;
+  tickerX = 5;
+  ReaderTestFrame();
+  EXPECT_EQ(tickerColour, 2);
+  EXPECT_EQ(Pixel(5 + 24 + 4, kTickerTop), kWhiteBlock);
+  ReaderTestFrame();
+  EXPECT_EQ(Pixel(4 + 24 + 4, kTickerTop), kWhiteBlock);
+}
+
+TEST_F(TickerTest, AStepLooksForACodeAtThePositionBeforeItMoves) {
+  // Characters 1..7: A B { G } C D; the code starts at position 3.
+  const struct {
+    int32_t speed, pos, startColour;
+  } cases[] = {
+      {-1, 3, 3},  // forwards from the code: it shifts out, green
+      {-1, 2, 1},  // forwards from the character before it
+      {1, 3, 3},   // backwards from the code
+      {1, 4, 1},   // backwards from the character after the brace
+  };
+  for (const auto& c : cases) {
+    tickerText = "AB{G}CD";
+    tickerStartColour = 1;
+    readerState.tickerSpeed = c.speed;
+    tickerPos = c.pos;
+    tickerX = c.speed < 0 ? 0 : 8;
+    ReaderTestFrame();
+    EXPECT_EQ(tickerPos, c.pos - c.speed) << "speed " << c.speed << " from " << c.pos;
+    EXPECT_EQ(tickerStartColour, c.startColour) << "speed " << c.speed << " from " << c.pos;
+  }
+}
+
 }  // namespace
 }  // namespace reader_test

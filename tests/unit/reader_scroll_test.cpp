@@ -23,6 +23,17 @@ class ScrollTest : public ReaderTest {
     ReaderTestFrame();
     NoteKey(key, false);
   }
+  // The pull sprite shows at (x, y): one of its pixels that the pointer sprite drawn
+  // over it (the active one) leaves clear is on the screen.
+  bool PullSpriteShownAt(int32_t x, int32_t y) {
+    for (int32_t p = 0; p < kSpriteSize * kSpriteSize; ++p) {
+      const uint32_t pull = spriteColours[kPullSprite][p];
+      if (pull != 0 && spriteColours[kActiveSprite][p] == 0 &&
+          Pixel(x + p % kSpriteSize, y + p / kSpriteSize) == pull)
+        return true;
+    }
+    return false;
+  }
 };
 
 TEST_F(ScrollTest, ArrowKeysStepThreePixelsAndRestAtBothEnds) {
@@ -40,6 +51,8 @@ TEST_F(ScrollTest, ArrowKeysStepThreePixelsAndRestAtBothEnds) {
       {kLastTop - 1, -6, kKeyDown, 3, kLastTop, -3},
       {kLastTop - 1, -6, kKeyDown, 9, kLastTop, -3},  // the end keeps its offset
       {kLastTop, -9, kKeyDown, 4, kLastTop, -9},
+      {5, 0, kKeyUp, 4, 5, 12},         // from a line boundary, 12 is still this line
+      {5, 0, kKeyUp, 5, 4, 3},          // and the fifth step rests 3 into the line above
   };
   for (const auto& c : cases) {
     ShowLong(c.top, c.offset);
@@ -184,6 +197,22 @@ TEST_F(ScrollTest, AScrollbarPressJumpsToTheMatchingLine) {
   }
 }
 
+TEST_F(ScrollTest, TheThumbStandsAtTheNearestPixelHalvesToEven) {
+  const struct {
+    int32_t lines, top, offset;
+  } cases[] = {
+      {37, 1, 98},    // 98.5
+      {37, 3, 296},   // 295.5
+      {233, 1, 2},    // 1.97
+      {233, kLastTop, 394},
+  };
+  for (const auto& c : cases) {
+    ShowLongScratchSection(c.lines);
+    readerState.topLine = c.top;
+    EXPECT_EQ(ThumbOffset(), c.offset) << c.lines << " lines, top " << c.top;
+  }
+}
+
 TEST_F(ScrollTest, AThumbDragFollowsThePointerOutsideTheZone) {
   ShowLong(1, 1);
   NotePointerMove(770, 323);
@@ -203,6 +232,23 @@ TEST_F(ScrollTest, AThumbDragFollowsThePointerOutsideTheZone) {
   NotePointerMove(770, 300);
   RunFrames(30);
   EXPECT_EQ(readerState.thumbGlow, 125);
+
+  // Over the text, a thumb drag stays a thumb drag: grab-and-pull waits until it ends
+  // (no pull sprite, no pulling).
+  ShowLong(1, 1);
+  NotePointerMove(770, 323);
+  NoteLeftButton(true);
+  ReaderTestFrame();
+  NotePointerMove(300, 323);
+  ReaderTestFrame();
+  EXPECT_EQ(readerState.topLine, 100);
+  EXPECT_FALSE(PullSpriteShownAt(300, 323));
+  NotePointerMove(300, 500);
+  ReaderTestFrame();
+  EXPECT_EQ(readerState.topLine, 190);  // nearest(374 * 200 / 394)
+  EXPECT_NE(pointerState, kPointerPulling);
+  NoteLeftButton(false);
+  ReaderTestFrame();
 }
 
 TEST_F(ScrollTest, GrabAndPullScrollsByTheDistanceFromTheGrabPoint) {
@@ -217,12 +263,42 @@ TEST_F(ScrollTest, GrabAndPullScrollsByTheDistanceFromTheGrabPoint) {
     EXPECT_EQ(pointerState, kPointerPulling);
     NotePointerMove(300, 300 + c.distance);
     RunFrames(3);
+    EXPECT_TRUE(PullSpriteShownAt(300, 300 + c.distance)) << "distance " << c.distance;
     EXPECT_EQ(readerState.topLine, c.startTop + 3 * c.perFrame) << "distance " << c.distance;
     EXPECT_EQ(anchorY, 300);
     NoteLeftButton(false);
     ReaderTestFrame();
     EXPECT_EQ(anchorY, 300 + c.distance);
   }
+  // The window's edges are inside (inclusive ranges); one pixel beyond, a press grabs
+  // nothing. The pull goes 75 pixels up: two lines a frame towards the start.
+  const struct {
+    int32_t x, y;
+    bool grabs;
+  } edges[] = {{752, 300, true}, {753, 300, false}, {24, 300, true}, {23, 300, false},
+               {300, 555, true}, {300, 556, false}, {300, 169, true}, {300, 168, false}};
+  for (const auto& e : edges) {
+    ShowLong(100, 5);
+    NotePointerMove(e.x, e.y);
+    NoteLeftButton(true);
+    ReaderTestFrame();
+    NotePointerMove(e.x, e.y - 75);
+    ReaderTestFrame();
+    NoteLeftButton(false);
+    ReaderTestFrame();
+    EXPECT_EQ(readerState.topLine, e.grabs ? 98 : 100) << "grabbed at " << e.x << "," << e.y;
+  }
+  // Pulled past the start from line 1 (two lines a frame), the text stops at 0 with offset 0.
+  ShowLong(1, 5);
+  NotePointerMove(300, 300);
+  NoteLeftButton(true);
+  ReaderTestFrame();
+  NotePointerMove(300, 200);
+  ReaderTestFrame();
+  EXPECT_EQ(readerState.topLine, 0);
+  EXPECT_EQ(readerState.lineOffset, 0);
+  NoteLeftButton(false);
+  ReaderTestFrame();
   // Pulled past either end, the text stops there with offset 0.
   ShowLong(kLastTop - 1, 5);
   NotePointerMove(300, 300);
@@ -385,6 +461,38 @@ TEST_F(ScrollTest, TabChoosesTheNextSectionAndShiftTabThePrevious) {
   Press(kKeyPageDown);
   EXPECT_EQ(readerState.currentSection, 4);
   EXPECT_EQ(readerState.topLine, 100);
+
+  // During a thumb drag too, and the presses are not kept for later: the next section
+  // must open at its line 1, not at the dragged line.
+  ShowLong(100, 0);
+  readerState.currentSection = 4;
+  readerState.transition = 0;
+  NotePointerMove(770, 323);
+  NoteLeftButton(true);
+  ReaderTestFrame();
+  ASSERT_EQ(readerState.thumbDragging, 1);
+  for (const Key key : {kKeyTab, kKeyPageDown, kKeyPageUp, kKeyHome, kKeyEnd}) {
+    Press(key);
+    EXPECT_EQ(readerState.transition, 0) << key;
+    EXPECT_EQ(readerState.topLine, 100) << key;
+  }
+  NoteLeftButton(false);
+  NotePointerMove(5, 300);
+  RunFrames(2);
+  EXPECT_EQ(readerState.transition, 0);
+  EXPECT_EQ(readerState.currentSection, 4);
+  EXPECT_EQ(readerState.topLine, 100);
+}
+
+TEST_F(ScrollTest, ArrowKeysWaitWhileASectionChanges) {
+  for (const Key key : {kKeyUp, kKeyDown}) {
+    ShowLong(100, 5);
+    StartSectionTransition(2);
+    HoldKey(key, 6);
+    EXPECT_EQ(readerState.transition, 1);
+    EXPECT_EQ(readerState.topLine, 100) << key;
+    EXPECT_EQ(readerState.lineOffset, 5) << key;
+  }
 }
 
 }  // namespace

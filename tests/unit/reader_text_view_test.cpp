@@ -168,6 +168,18 @@ TEST_F(TextViewTest, RainbowRuleFollowsTheSineFormulaAndDrifts) {
   }
 }
 
+TEST_F(TextViewTest, EachReaderFrameMovesTheRainbow14AndThePhaseWrapsAround) {
+  rainbowPhase = 100;
+  ReaderTestFrame();
+  EXPECT_EQ(rainbowPhase, 114);
+  RunFrames(2);
+  EXPECT_EQ(rainbowPhase, 142);
+  // About 30 days in, the phase runs past the largest 32-bit value and wraps.
+  rainbowPhase = INT32_MAX - 5;
+  ReaderTestFrame();
+  EXPECT_EQ(rainbowPhase, INT32_MIN + 8);
+}
+
 TEST_F(TextViewTest, BarsAreLitInTheMiddleAndCutStrictlyAtTheWindowEdges) {
   const uint32_t levels[7] = {50, 100, 150, 200, 150, 100, 50};
   const struct {

@@ -89,9 +89,8 @@ std::vector<int16_t> RenderUntilError(const std::vector<uint8_t>& tune, int32_t 
   return out;
 }
 
-// Pulls `frames` frames the way the device does, a block at a time, letting the
-// refill thread catch up after each block (the device's other buffer gives it a
-// quarter second).
+// Pulls `frames` frames the way the device does, a block at a time; a buffer that
+// comes back is refilled within the pull, in its done notification.
 std::vector<int16_t> Pull(int32_t frames, int32_t block = 4096) {
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
   for (int32_t at = 0; at < frames; at += block) {

@@ -43,6 +43,7 @@ struct Song {
   int32_t bpm = 125;
   int32_t channels = 4;
   int32_t restart = 0;
+  double gain = 1.0;  // every volume (instruments', volume columns') times this, at most 64
   std::vector<Instrument> instruments;
   std::map<std::string, Track> tracks;
   std::vector<Pattern> patterns;

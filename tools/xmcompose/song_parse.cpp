@@ -2,6 +2,9 @@
 //
 //   name <module name>          speed <ticks per row>     bpm <beats per minute>
 //   channels <n>                restart <order position>
+//   gain <factor>               every volume of the module (the instruments' own and
+//                               the volume columns') times the factor, at most 64: the
+//                               loudness of the whole tune
 //   instrument <name> ... end   one "key words..." line per synthesis parameter
 //   track <name> [instrument] ... end
 //                               one token per row: '.' empty, 'C-4' / 'C#4' a note,
@@ -239,6 +242,16 @@ struct Parser {
         song.channels = ParseInt(w[1], line);
       } else if (key == "restart" && w.size() == 2) {
         song.restart = ParseInt(w[1], line);
+      } else if (key == "gain" && w.size() == 2) {
+        size_t used = 0;
+        double gain = 0.0;
+        try {
+          gain = std::stod(w[1], &used);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        if (used != w[1].size() || !(gain > 0.0 && gain <= 4.0)) Fail(line, "gain must be a number above 0, at most 4");
+        song.gain = gain;
       } else if (key == "alias" && w.size() == 3) {
         aliases[w[1]] = w[2];
       } else if (key == "instrument" && w.size() == 2) {

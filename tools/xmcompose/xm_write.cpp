@@ -5,6 +5,8 @@
 //   env t:v t:v ...   (ticks : 0..64, up to 12 points)   sustain i   envloop a b
 //   fade n (volume fade after key off, per tick)   volume 0..64   pan 0..255
 //   vibrato type sweep depth rate (the instrument's automatic vibrato)
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -38,7 +40,13 @@ int32_t Param(const Instrument& inst, const char* key, int32_t fallback, size_t 
   return std::stoi(it->second[index]);
 }
 
-void WritePattern(Writer& w, const Pattern& p) {
+// A volume (0..64) times the song's gain, to the nearest step, at most 64.
+int32_t Louder(int32_t volume, double gain) {
+  const int32_t v = static_cast<int32_t>(std::lround(volume * gain));
+  return std::clamp(v, 0, 64);
+}
+
+void WritePattern(Writer& w, const Pattern& p, double gain) {
   w.U32(9);
   w.U8(0);
   w.U16(p.rows);
@@ -56,7 +64,7 @@ void WritePattern(Writer& w, const Pattern& p) {
       w.U8(mask);
       if (c.note) w.U8(c.note);
       if (c.instrument) w.U8(c.instrument);
-      if (c.volume) w.U8(c.volume);
+      if (c.volume) w.U8(c.volume >= 0x10 && c.volume <= 0x50 ? 0x10 + Louder(c.volume - 0x10, gain) : c.volume);
       if (c.effect) w.U8(c.effect);
       if (c.param) w.U8(c.param);
     }
@@ -64,7 +72,7 @@ void WritePattern(Writer& w, const Pattern& p) {
   w.PatchU16(sizeAt, static_cast<int32_t>(w.bytes.size() - start));
 }
 
-void WriteInstrument(Writer& w, const Instrument& inst) {
+void WriteInstrument(Writer& w, const Instrument& inst, double gain) {
   w.U32(263);
   w.Text(inst.name, 22);
   w.U8(0);
@@ -114,7 +122,7 @@ void WriteInstrument(Writer& w, const Instrument& inst) {
   w.U32(static_cast<int64_t>(inst.samples.size()) * unit);
   w.U32(static_cast<int64_t>(inst.loopStart) * unit);
   w.U32(static_cast<int64_t>(inst.loopLength) * unit);
-  w.U8(Param(inst, "volume", 64));
+  w.U8(Louder(Param(inst, "volume", 64), gain));
   w.U8(inst.finetune & 0xFF);
   w.U8((inst.loopLength > 0 ? 1 : 0) | (inst.sixteenBit ? 0x10 : 0));
   w.U8(Param(inst, "pan", 128));
@@ -165,7 +173,7 @@ std::vector<uint8_t> WriteXm(const Song& song) {
   w.U16(song.speed);
   w.U16(song.bpm);
   for (size_t i = 0; i < 256; ++i) w.U8(i < song.order.size() ? number[song.order[i]] : 0);
-  for (int32_t p : written) WritePattern(w, song.patterns[p]);
-  for (const Instrument& inst : song.instruments) WriteInstrument(w, inst);
+  for (int32_t p : written) WritePattern(w, song.patterns[p], song.gain);
+  for (const Instrument& inst : song.instruments) WriteInstrument(w, inst, song.gain);
   return w.bytes;
 }
