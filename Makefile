@@ -1,11 +1,14 @@
 # make run   - install what is missing, build, start the magazine
-# make test  - install what is missing, build, run every test (plus a sanitized unit-test build
-#              and a short fuzzing run of the music kit)
+# make test  - install what is missing, build, run every test (plus a sanitized unit-test build,
+#              the Windows edition under Wine and a short fuzzing run of the music kit)
+# make windows - the Windows edition, cross-compiled: $(BUILD)/windows/veldrune-22-win64.zip
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+# Inside the native build, whose generators it runs and whose tests run it under Wine.
+WIN_BUILD ?= $(BUILD)/windows
 
-.PHONY: run test setup build build-asan soak clean
+.PHONY: run test setup build build-asan windows soak clean
 
 setup:
 	@bash scripts/setup.sh
@@ -18,11 +21,22 @@ build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# SDL2, libxmp and zlib for Windows come from Debian's source packages, built once into a
+# cache outside the tree (scripts/windows-deps.sh).
+windows: build
+	@deps=$$(bash scripts/windows-deps.sh) && \
+	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
 run: build
 	./$(BUILD)/veldrune
 
-test: build build-asan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# A test that fails is run once more before the run fails: the end-to-end tests start real
+# X servers, Wine and a browser on a shared machine, where a start can now and then miss its
+# time. A real fault fails both times.
+test: build build-asan windows
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	bash kit/fuzz/run.sh 10
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 

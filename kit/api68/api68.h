@@ -49,8 +49,9 @@ typedef void (*api68_debug_t)(void* cookie, const char* fmt, va_list args);
 // rate (44,100 Hz unless the configuration file says otherwise); other rates
 // are held to 6,000..96,000 Hz. The kit writes back the rate in use.
 // user_path and shared_path, when set, replace the lookup of the user
-// directory (SC68_HOME, else HOME + "/.sc68") and the shared one (SC68_DATA);
-// an empty string means none. Only one file can be loaded in a kit's life.
+// directory (SC68_HOME, else HOME + "/.sc68", else on Windows
+// %APPDATA%\sc68) and the shared one (SC68_DATA); an empty string means
+// none. Only one file can be loaded in a kit's life.
 typedef struct {
   unsigned int sampling_rate;
   api68_alloc_t alloc;      // required

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/config/windows_compat.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,15 @@
 
 namespace kit {
 namespace {
+
+// Puts a file in the place of another at once; Windows' rename refuses to replace.
+bool RenameOver(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
 
 constexpr int64_t kMaxTotalTime = 0x7FFFFFFF;
 // A temporary file this old is left over from an interrupted write, whoever made it.
@@ -207,6 +218,10 @@ std::string UserDirectory(const char* explicitPath) {
   if (explicitPath) return explicitPath;
   if (const char* home = std::getenv("SC68_HOME"); home && *home) return home;
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.sc68";
+#ifdef _WIN32
+  // Windows keeps programs' settings in the user's roaming application data.
+  if (const char* appData = std::getenv("APPDATA"); appData && *appData) return std::string(appData) + "\\sc68";
+#endif
   return "";
 }
 
@@ -284,7 +299,7 @@ bool SaveConfig(const std::string& userDir, const Config& config, const Config& 
   bool written = (!keepMode || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, updated);
   written = fsync(fd) == 0 && written;
   written = close(fd) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (!written || !RenameOver(temporary, target)) {
     unlink(temporary.c_str());
     return false;
   }

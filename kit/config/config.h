@@ -3,8 +3,9 @@
 // the value, and comment lines starting with '#' or ';'. Unknown keys,
 // malformed lines and values outside their key's range are ignored (the
 // setting keeps its default). It is read from the user directory (SC68_HOME,
-// else HOME + "/.sc68"), failing that from the shared one (SC68_DATA); only a
-// regular file of at most kMaxConfigBytes is read.
+// else HOME + "/.sc68", else on Windows %APPDATA%\sc68), failing that from the
+// shared one (SC68_DATA); only a regular file of at most kMaxConfigBytes is
+// read.
 //
 // At shutdown the settings that changed during the run are written into the
 // user's file, whole or not at all (a temporary file renamed over the old

@@ -95,7 +95,9 @@ constexpr uint32_t SignExtend(uint32_t v) {
   return v;
 }
 
-// Effective address classes.
+// Effective address classes, as the manual's tables name them: the one
+// statement of which modes each class holds.
+constexpr bool IsAnyMode(int m) { return m >= 0 && m < kModeCount; }
 constexpr bool IsData(int m) { return m >= 0 && m != kAn; }
 constexpr bool IsMemory(int m) { return m >= kAi; }
 constexpr bool IsAlterable(int m) { return m >= 0 && m <= kAl; }
@@ -105,6 +107,23 @@ constexpr bool IsControl(int m) {
   return m == kAi || m == kDi || m == kIx || m == kAw || m == kAl || m == kPcDi || m == kPcIx;
 }
 constexpr bool IsControlAlterable(int m) { return IsControl(m) && m <= kAl; }
+
+// A class as a bit set over Mode (bit m for mode m), for the decoder's templates.
+constexpr unsigned ModeSet(bool (*inClass)(int)) {
+  unsigned set = 0;
+  for (int m = 0; m < kModeCount; ++m) {
+    if (inClass(m)) set |= 1u << m;
+  }
+  return set;
+}
+constexpr unsigned kAllModes = ModeSet(IsAnyMode);
+constexpr unsigned kDataModes = ModeSet(IsData);
+constexpr unsigned kMemoryModes = ModeSet(IsMemory);
+constexpr unsigned kAlterableModes = ModeSet(IsAlterable);
+constexpr unsigned kDataAlterableModes = ModeSet(IsDataAlterable);
+constexpr unsigned kMemoryAlterableModes = ModeSet(IsMemoryAlterable);
+constexpr unsigned kControlModes = ModeSet(IsControl);
+constexpr unsigned kControlAlterableModes = ModeSet(IsControlAlterable);
 
 // Extension words a control mode carries.
 constexpr int ExtensionWords(int m) { return m == kAl ? 2 : (m == kAi ? 0 : 1); }

@@ -65,8 +65,13 @@ bool Gunzip(const uint8_t* bytes, size_t size, size_t limit, std::vector<uint8_t
 // "YM-2149", "STE", "Paula", joined by '+'.
 std::string HardwareName(uint32_t bits);
 
-// Builds a file from its parts, for tests and tools: one data block per track
-// that has one (tracks with data -1 reuse the previous one).
+// Builds a file from its parts, for tests and tools: the banner, "SC68", the
+// name ("SCFN") and default track ("SCDF", when not the first), then for each
+// track "SCMU", its texts (title, author, composer, replay; empty ones left
+// out), its numbers (D0 when set; load address and rate unless $8000 and
+// 50 Hz; seconds, passes, loops, loop passes and features unless 0; hardware
+// always) and its data ("SCDA"; a track whose data is the one before's, or -1,
+// writes none and shares it), then "SCEF". ParseSc68 reads the tracks back.
 std::vector<uint8_t> WriteSc68(const Sc68File& file);
 
 }  // namespace kit

@@ -237,6 +237,17 @@ TEST(Sc68File, WriteThenReadGivesTheSameTracks) {
   ExpectTwoTracks(again);
 }
 
+// The intro tune is made by this writer: read and written again, it comes back
+// byte for byte.
+TEST(Sc68File, TheIntroTuneIsWrittenBackByteForByte) {
+  const Bytes tune = kit_test::ReadBytes(KIT_INTRO_TUNE);
+  ASSERT_FALSE(tune.empty()) << "cannot read " << KIT_INTRO_TUNE;
+  kit::Sc68File file;
+  std::string error;
+  ASSERT_TRUE(Parse(tune, file, error)) << error;
+  EXPECT_EQ(kit::WriteSc68(file), tune);
+}
+
 // The staged real files: old-style, odd chunk sizes, inherited data.
 class RealFiles : public testing::Test {
  protected:

@@ -2,8 +2,10 @@
 // thread. The callback holds the source lock while it pulls, so adding or removing
 // a source waits for a block that is under way.
 #include <SDL.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "platform/audio_mixer.h"
 #include "platform/audio_output.h"
@@ -29,6 +31,11 @@ void FillDeviceBlock(void*, Uint8* stream, int len) {
 // On a machine without a sound card the system's sound library writes its
 // complaints to standard error while SDL looks for a device; the program runs
 // silently instead, so they are kept off the console while the device is opened.
+#ifdef _WIN32
+// Windows' sound system keeps quiet when there is no device.
+int MuteStandardError() { return -1; }
+void RestoreStandardError(int) {}
+#else
 int MuteStandardError() {
   int null = open("/dev/null", O_WRONLY);
   if (null < 0) return -1;
@@ -43,6 +50,7 @@ void RestoreStandardError(int saved) {
   dup2(saved, STDERR_FILENO);
   close(saved);
 }
+#endif
 
 bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

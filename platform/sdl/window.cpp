@@ -152,6 +152,10 @@ bool WindowIsActive() {
 bool StartVideo() {
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#ifdef _WIN32
+  // Windows has one display driver.
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#endif
   const char* candidates[3];
   int count = 0;
   const char* display = SDL_getenv("DISPLAY");
