@@ -1,20 +1,24 @@
 # make run   - install what is missing, build, start the magazine
 # make test  - install what is missing, build, run every test (plus a sanitized unit-test build,
-#              the Windows edition under Wine and a short fuzzing run of the music kit)
+#              the Windows edition under Wine, the web edition in Chromium and a short fuzzing
+#              run of the music kit)
 # make windows - the Windows edition, cross-compiled: $(BUILD)/windows/veldrune-22-win64.zip
+# make web   - the web edition, a static folder: $(WEB_BUILD)/site (index.html, .js, .wasm)
+# make serve-web - builds it and serves it on http://localhost:8022/ to try
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 # Inside the native build, whose generators it runs and whose tests run it under Wine.
 WIN_BUILD ?= $(BUILD)/windows
+WEB_BUILD ?= build-web
 
-.PHONY: run test setup build build-asan windows soak clean
+.PHONY: run test setup build build-asan windows web serve-web soak clean
 
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
@@ -29,19 +33,28 @@ windows: build
 	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
+# Built with Debian's Emscripten; libxmp and zlib come from Debian's source packages, built
+# once into a cache outside the tree (scripts/web-deps.sh). The native build runs the
+# generators, and its tests load the folder in Chromium.
+web: build
+	@bash scripts/web-build.sh $(BUILD) $(WEB_BUILD) >/dev/null
+
+serve-web: web
+	node tests/web/serve.mjs $(WEB_BUILD)/site 8022
+
 run: build
 	./$(BUILD)/veldrune
 
 # A test that fails is run once more before the run fails: the end-to-end tests start real
 # X servers, Wine and a browser on a shared machine, where a start can now and then miss its
 # time. A real fault fails both times.
-test: build build-asan windows
+test: build build-asan windows web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	bash kit/fuzz/run.sh 10
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
 # make soak  - the long run of the scripted reader against the real binary (five minutes;
 #              SOAK_SECONDS=N to change); tests/e2e/soak.sh says what it checks

@@ -18,3 +18,17 @@ PacingClock::duration TimeToWait(const FramePacing& pacing, PacingClock::time_po
 // Records that a frame was shown at `shownAt`. A late frame does not earn the
 // next ones a burst: the period restarts from the moment it was shown.
 void NoteFrameShown(FramePacing& pacing, PacingClock::time_point shownAt);
+
+// Pacing where the display's refresh calls the program (a browser's animation frames):
+// the frame runs at a refresh or the refresh is skipped. Displays refreshing faster
+// than 75 Hz skip refreshes to keep to 60 frames a second; slower ones (60 Hz, or a
+// busy machine that refreshes less often) run a frame at every refresh.
+struct RefreshPacing {
+  double dueMs = 0.0;          // when the next frame is due
+  double lastRefreshMs = -1.0;
+  double refreshMs = 1000.0 / 60.0;  // the refresh interval, smoothed
+  bool started = false;
+};
+
+// Called at every refresh, at `nowMs`: true when a frame is to run at it.
+bool RunFrameAtRefresh(RefreshPacing& pacing, double nowMs);

@@ -13,14 +13,15 @@ packages=(
   desktop-file-utils appstream lintian man-db x11-utils libx11-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev wine wine64 dpkg-dev
+  emscripten node-acorn chromium
   python3-html5lib
 )
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-# The Windows edition builds SDL2, libxmp and zlib from Debian's own source packages
-# (scripts/windows-deps.sh), so apt needs a deb-src entry. It is made from the entries
+# The Windows and web editions build their libraries from Debian's own source packages
+# (scripts/windows-deps.sh, scripts/web-deps.sh), so apt needs a deb-src entry. It is made from the entries
 # the machine already has for its Debian release: the same archive, suites, components
 # and key, with the type changed; nothing is added when source entries exist already.
 add_source_entries() {
@@ -68,6 +69,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The web edition's browser test installs its driver with npm (the node that comes
+# with the machine may bring its own npm; Debian's npm otherwise).
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

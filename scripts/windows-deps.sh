@@ -31,7 +31,7 @@ source_version() {
   dpkg-query -W -f='${source:Package} ${source:Version}\n' "${dev_package[$1]}" 2>/dev/null |
     awk -v p="$1" '$1 == p { print $2 }'
 }
-key="script $(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)"
+key="script $(cat "$0" "$toolchain" | sha256sum | cut -c1-16)"
 key+=" compiler $($host-g++-posix -dumpfullversion)"
 for p in "${packages[@]}"; do
   v=$(source_version "$p")

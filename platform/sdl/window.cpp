@@ -204,6 +204,11 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
                                    ? SDL_RENDERER_SOFTWARE
                                    : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
   windowState.renderer = SDL_CreateRenderer(windowState.window, -1, rendererFlags);
+  if (!windowState.renderer && (rendererFlags & SDL_RENDERER_SOFTWARE)) {
+    // The window's image could not be had directly: any renderer SDL offers will do.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  }
   if (!windowState.renderer) windowState.renderer = SDL_CreateRenderer(windowState.window, -1, 0);
   if (!windowState.renderer) return 0;
   windowState.texture = SDL_CreateTexture(windowState.renderer, SDL_PIXELFORMAT_RGB888,

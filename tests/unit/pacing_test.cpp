@@ -43,3 +43,45 @@ TEST(Pacing, ALateFrameEarnsNoBurst) {
 }
 
 }  // namespace
+
+// Refresh-driven pacing (the browser's animation frames): ten seconds of refreshes at
+// each display rate, with the jitter a browser's refreshes have.
+TEST(RefreshPacing, RunsEveryRefreshUpToSixtyASecond) {
+  struct Case {
+    double hz;
+    double jitterMs;
+    int minFrames;
+    int maxFrames;
+  };
+  const Case cases[] = {
+      {60.0, 0.0, 600, 600},   {60.0, 4.0, 600, 600},   {59.94, 2.0, 599, 600}, {50.0, 3.0, 500, 500},
+      {56.0, 6.0, 560, 560},   {120.0, 0.0, 599, 601}, {120.0, 1.5, 590, 601}, {144.0, 1.0, 570, 601},
+      {165.0, 0.5, 570, 601},  {240.0, 0.5, 590, 601},
+  };
+  for (const Case& c : cases) {
+    RefreshPacing pacing;
+    int frames = 0;
+    for (int i = 0; i < int(c.hz * 10); ++i) {
+      // A fixed pattern of early and late refreshes around the display's own times.
+      const double jitter = c.jitterMs * ((i * 7919) % 11 - 5) / 5.0;
+      if (RunFrameAtRefresh(pacing, 1000.0 + i * 1000.0 / c.hz + jitter)) ++frames;
+    }
+    EXPECT_GE(frames, c.minFrames) << c.hz << " Hz, jitter " << c.jitterMs << " ms";
+    EXPECT_LE(frames, c.maxFrames) << c.hz << " Hz, jitter " << c.jitterMs << " ms";
+  }
+}
+
+TEST(RefreshPacing, AHiddenTabsGapNeitherBurstsNorStalls) {
+  RefreshPacing pacing;
+  double now = 0.0;
+  for (int i = 0; i < 240; ++i, now += 1000.0 / 120.0) RunFrameAtRefresh(pacing, now);
+  // A second without refreshes, then 120 Hz again: the first refresh runs a frame, and
+  // the next second holds 60 frames, with no burst to catch up.
+  now += 1000.0;
+  EXPECT_TRUE(RunFrameAtRefresh(pacing, now));
+  int frames = 0;
+  for (int i = 1; i <= 120; ++i)
+    if (RunFrameAtRefresh(pacing, now + i * 1000.0 / 120.0)) ++frames;
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 61);
+}

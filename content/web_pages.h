@@ -1,0 +1,18 @@
+// The web edition's own pages, drawn by the program in the intro's big letters:
+// the still picture that waits for the first click (browsers sound only after a
+// gesture) and the one that closes the magazine after ESC. Letters, digits and
+// punctuation only: the big font has no small letters.
+#pragma once
+
+constexpr const char* kStartPageLines[] = {
+    "CLICK TO START",
+    "",
+    "F  FULL SCREEN",
+};
+
+constexpr const char* kClosingPageLines[] = {
+    "THANKS FOR READING",
+    "",
+    "RELOAD THE PAGE",
+    "TO READ IT AGAIN",
+};

@@ -1,0 +1,145 @@
+// The framebuffer window in a browser tab: the 800 x 600 picture on a canvas that the
+// page (platform/web/page.js) scales to the window, whole-number where it fits, with
+// sharp pixels. The page's event listeners feed the input state between frames; the
+// browser's animation frames run the program's step.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "gfx/screen.h"
+#include "platform/input_state.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+#include "platform/web/frames.h"
+
+// The page's side (page.js).
+extern "C" {
+void web_page_open(const char* title, int32_t width, int32_t height);
+void web_page_present(const uint32_t* rgba, int32_t width, int32_t height);
+void web_page_show_pointer(int32_t show);
+void web_page_error(const char* caption, const char* text);
+}
+
+namespace {
+
+struct PageWindow {
+  uint32_t rgba[kScreenPixels];
+  FrameStep step = nullptr;
+  RefreshPacing pacing;
+  // What the tests read: the frames run and the time spent in them.
+  int32_t ticks = 0;
+  int32_t frames = 0;
+  double stepMs = 0.0;
+  double presentMs = 0.0;
+  double firstPresentMs = -1.0;
+};
+
+PageWindow page;
+
+void Tick() {
+  const double now = emscripten_get_now();
+  ++page.ticks;
+  if (!RunFrameAtRefresh(page.pacing, now) || !page.step) return;
+  page.step();
+  page.stepMs += emscripten_get_now() - now;
+  ++page.frames;
+}
+
+Key KeyOfCode(int32_t keyCode) {
+  switch (keyCode) {
+    case 27: return kKeyEscape;
+    case 38: return kKeyUp;
+    case 40: return kKeyDown;
+    case 37: return kKeyLeft;
+    case 39: return kKeyRight;
+    case 33: return kKeyPageUp;
+    case 34: return kKeyPageDown;
+    case 36: return kKeyHome;
+    case 35: return kKeyEnd;
+    case 9: return kKeyTab;
+    case 16: return kKeyShift;
+    default: return kKeyCount;
+  }
+}
+
+}  // namespace
+
+// The page's listeners (page.js) call these between frames.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void web_note_pointer(int32_t x, int32_t y) { NotePointerMove(x, y); }
+EMSCRIPTEN_KEEPALIVE void web_note_button(int32_t down) { NoteLeftButton(down != 0); }
+EMSCRIPTEN_KEEPALIVE void web_note_wheel(int32_t direction) { NoteWheel(direction); }
+EMSCRIPTEN_KEEPALIVE void web_note_key(int32_t keyCode, int32_t down) { NoteKey(KeyOfCode(keyCode), down != 0); }
+EMSCRIPTEN_KEEPALIVE int32_t web_key_is_ours(int32_t keyCode) { return KeyOfCode(keyCode) != kKeyCount; }
+EMSCRIPTEN_KEEPALIVE void web_note_focus_lost() {
+  // Keys released while the tab was away must not stay down.
+  for (int32_t k = 0; k < kKeyCount; ++k) NoteKey(Key(k), false);
+  NoteLeftButton(false);
+}
+// Test hooks: the browser's refreshes and the frames run so far, the milliseconds spent
+// in the frames and in their Present, the first frame's time.
+EMSCRIPTEN_KEEPALIVE int32_t web_refreshes() { return page.ticks; }
+EMSCRIPTEN_KEEPALIVE int32_t web_frames_run() { return page.frames; }
+EMSCRIPTEN_KEEPALIVE double web_frame_milliseconds() { return page.stepMs; }
+EMSCRIPTEN_KEEPALIVE double web_present_milliseconds() { return page.presentMs; }
+EMSCRIPTEN_KEEPALIVE double web_first_frame_at() { return page.firstPresentMs; }
+}
+
+void RunFrames(FrameStep step) {
+  page.step = step;
+  page.pacing = RefreshPacing{};
+  emscripten_set_main_loop(Tick, 0, 0);
+}
+
+void StopFrames() {
+  page.step = nullptr;
+  emscripten_cancel_main_loop();
+}
+
+double PageMilliseconds() { return emscripten_get_now(); }
+
+void SetCloseEndsProgram(bool) {}
+void SetOpenOptions(bool, bool) {}
+
+int32_t Open(const char* title, int32_t width, int32_t height) {
+  web_page_open(title, width, height);
+  return 1;
+}
+
+int32_t Present(const ScreenBuffer& screen) {
+  const double start = emscripten_get_now();
+  // 0x00RRGGBB to the canvas's bytes R, G, B, A.
+  for (int32_t i = 0; i < kScreenPixels; ++i) {
+    const uint32_t p = screen.pixel[i];
+    page.rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+  }
+  web_page_present(page.rgba, kScreenWidth, kScreenHeight);
+  const double end = emscripten_get_now();
+  if (page.firstPresentMs < 0) page.firstPresentMs = end;
+  page.presentMs += end - start;
+  return 1;
+}
+
+void ShowSystemPointer(bool show) { web_page_show_pointer(show ? 1 : 0); }
+
+// The browser's thread must never block: start-up's short waits pass at once.
+void SleepMs(int32_t) {}
+
+void WriteLine(const char* text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ShowErrorBox(const char* caption, const char* text) { web_page_error(caption, text); }
+
+TimeOfDay LocalTimeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+// The page keeps no state folder: the resume state is not kept between visits.
+std::string UserStateDirectory() { return std::string(); }

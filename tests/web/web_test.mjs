@@ -1,0 +1,300 @@
+// The web edition as a reader meets it, in Debian's Chromium (headless):
+//   node web_test.mjs SITE_FOLDER NATIVE_BUILD TMP
+// Serves the folder on the loopback address and loads the page. The start picture
+// shows and stays still, with no sound before a gesture; a click starts the intro
+// (the bars at their rows and colours, everything moving) and its tune, whose first
+// samples equal the kit's one-frame render; a second click enters the reader, whose
+// text window equals the native in-process render pixel for pixel, with tune 1
+// sounding as libxmp renders it; a section button, the wheel, End and Tab work with the
+// canvas scaled (and the page's own keys stay out of the way); the sound has no gap; F toggles the browser's full screen; ESC ends with the closing
+// picture and silence. No console error or unhandled rejection on the way.
+// Prints the figures: time to first frame, transfer size, reader frames per second,
+// the mean time of a reader frame, and how far the sound kept ahead of the browser.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
+
+const [site, build, tmp] = process.argv.slice(2);
+const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const W = 800;
+const TEXT_WINDOW = { w: 729, h: 387, x: 24, y: 169 };
+const CAPTURE_FRAMES = 66150;  // one and a half seconds, as the page keeps them
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+function run(program, args) {
+  const r = spawnSync(program, args, { encoding: 'utf8' });
+  return { status: r.status, out: `${r.stdout || ''}${r.stderr || ''}`.trim() };
+}
+
+// The native in-process render of the reader in a state, as RGB bytes.
+function nativeRender(name, section, topLine, offset) {
+  const file = path.join(tmp, `${name}.ppm`);
+  const r = run(path.join(build, 'tests', 'veldrune_frame_render'), [file, `${section}`, `${topLine}`, `${offset}`]);
+  if (r.status !== 0) throw new Error(`in-process render failed: ${r.out}`);
+  const data = fs.readFileSync(file);
+  // P6, width, height, maximum, then one whitespace byte before the pixels.
+  let at = 0;
+  for (let fields = 0; fields < 4; ++fields) {
+    while (/\s/.test(String.fromCharCode(data[at]))) ++at;
+    while (!/\s/.test(String.fromCharCode(data[at]))) ++at;
+  }
+  return data.subarray(at + 1);
+}
+
+function pixel(rgba, x, y) {
+  const i = 4 * (y * W + x);
+  return [rgba[i], rgba[i + 1], rgba[i + 2]];
+}
+
+function countColour(rgba, x0, y0, w, h, rgb) {
+  let n = 0;
+  for (let y = y0; y < y0 + h; ++y)
+    for (let x = x0; x < x0 + w; ++x) {
+      const p = pixel(rgba, x, y);
+      if (p[0] === rgb[0] && p[1] === rgb[1] && p[2] === rgb[2]) ++n;
+    }
+  return n;
+}
+
+function differing(rgba, other, { w, h, x, y }, otherIsRgb = false) {
+  let n = 0;
+  for (let row = y; row < y + h; ++row)
+    for (let col = x; col < x + w; ++col) {
+      const a = pixel(rgba, col, row);
+      const j = (otherIsRgb ? 3 : 4) * (row * W + col);
+      if (a[0] !== other[j] || a[1] !== other[j + 1] || a[2] !== other[j + 2]) ++n;
+    }
+  return n;
+}
+
+function barsAtTheirRows(rgba) {
+  const edge = [83, 105, 485, 507].every((row) => pixel(rgba, 0, row).join() === '0,0,102');
+  const bar = [84, 94, 104, 486, 496, 506].every((row) => pixel(rgba, 0, row).join() === '0,0,170');
+  const ground = pixel(rgba, 0, 300).join() === '0,0,0';
+  return edge && bar && ground;
+}
+
+const server = await serve(site);
+// A first request compresses the files, as a server would have them ready.
+await fetch(`http://127.0.0.1:${server.address().port}/veldrune.wasm`, { headers: { 'Accept-Encoding': 'gzip' } });
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-dev-shm-usage', '--mute-audio'],
+});
+let exitCode = 1;
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener('unhandledrejection', (e) => {
+      console.error(`unhandled rejection: ${(e.reason && e.reason.message) || e.reason}`);
+    });
+  });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  let transfer = 0;
+  cdp.on('Network.loadingFinished', (e) => { transfer += e.encodedDataLength; });
+
+  const grab = async () => Buffer.from(await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return btoa(s);
+  }), 'base64');
+  // Screen pixel (x, y) of the 800 x 600 picture, wherever the page has put and scaled it.
+  const at = async (x, y) => {
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return { left: b.left, top: b.top, width: b.width, height: b.height };
+    });
+    return [r.left + (x + 0.5) * r.width / 800, r.top + (y + 0.5) * r.height / 600];
+  };
+  const press = async (x, y) => {
+    const [px, py] = await at(x, y);
+    await page.mouse.move(px, py);
+    await page.mouse.down();
+    await sleep(100);
+    await page.mouse.up();
+  };
+  const call = (name, ...args) => page.evaluate((n, a) => Module[n](...a), name, args);
+  const waitForCapture = async (n) => {
+    for (let i = 0; i < 100 && (await call('_web_audio_captured_frames', n)) < CAPTURE_FRAMES; ++i) await sleep(100);
+    const bytes = Buffer.from(await page.evaluate((k) => {
+      const frames = Module._web_audio_captured_frames(k);
+      const from = Module._web_audio_capture(k);
+      const u8 = Module.HEAPU8.subarray(from, from + 4 * frames);
+      let s = '';
+      for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+      return btoa(s);
+    }, n), 'base64');
+    const file = path.join(tmp, `capture${n}.raw`);
+    fs.writeFileSync(file, bytes);
+    return { file, frames: bytes.length / 4 };
+  };
+  // The capture equals the reference from its very first frame, for all it holds.
+  const soundMatches = (capture, reference) => {
+    const r = run(path.join(build, 'tests', 'veldrune_audio_match'), [capture.file, reference, '1.45']);
+    const m = /from capture frame (\d+), reference frame (\d+)/.exec(r.out);
+    console.log(`     ${r.out}`);
+    return r.status === 0 && m !== null && m[1] === m[2] && capture.frames === CAPTURE_FRAMES;
+  };
+
+  // Loading: the start picture, still, drawn in the intro's style, and no sound yet.
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module._web_first_frame_at &&
+    Module._web_first_frame_at() >= 0, { timeout: 10000 });
+  const firstFrameMs = await call('_web_first_frame_at');
+  const loading = await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => `${e.name.replace(/.*\//, '')} ${e.responseEnd.toFixed(0)} ms`).join(', '));
+  check(firstFrameMs < 1000, `the first frame shows within a second of loading (${firstFrameMs.toFixed(0)} ms)`);
+  const start1 = await grab();
+  await sleep(500);
+  const start2 = await grab();
+  check(barsAtTheirRows(start1), 'the start picture has the intro\'s bars at their rows and colours');
+  check(countColour(start1, 0, 250, 800, 100, [255, 255, 255]) > 300, 'the start picture asks for a click in white letters');
+  check(countColour(start1, 0, 88, 800, 16, [255, 255, 255]) > 200, 'the start picture shows the issue\'s title in the upper bar');
+  check(differing(start1, start2, { w: 800, h: 600, x: 0, y: 0 }) === 0, 'the start picture stays still');
+  check((await page.evaluate(() => Module.webAudioFigures().state)) === 'none', 'no sound starts before a gesture');
+  check((await page.evaluate(() => document.title)) === 'THE VELDRUNE', 'the page is titled as the window is');
+
+  // The first click: the intro and its tune.
+  await press(400, 300);
+  await sleep(1000);
+  const intro1 = await grab();
+  await sleep(300);
+  const intro2 = await grab();
+  check(barsAtTheirRows(intro1), 'the intro\'s bars are at their rows and colours on the canvas');
+  check(countColour(intro1, 0, 110, 800, 370, [255, 255, 255]) >= 300, 'the wire word and the near stars are drawn');
+  check(differing(intro1, intro2, { w: 800, h: 600, x: 0, y: 0 }) > 500, 'the intro moves');
+  check((await page.evaluate(() => Module.webAudioFigures().state)) === 'running', 'the click started the sound');
+  const introSound = await waitForCapture(1);
+  await sleep(1500);
+  const intro3 = await grab();
+  check(countColour(intro3, 0, 88, 800, 16, [255, 255, 255]) > 200 &&
+    countColour(intro3, 0, 490, 800, 16, [255, 255, 255]) > 200, 'the scroller runs in both bars');
+  const introReference = path.join(tmp, 'intro.wav');
+  const rendered = run(path.join(build, 'kit', 'tools', 'sc68render'),
+    [path.join(source, 'assets', 'intro.sc68'), '-o', introReference, '--seconds', '3']);
+  check(rendered.status === 0, 'the kit renders the intro tune for reference');
+  check(soundMatches(introSound, introReference),
+    'the intro\'s first 1.5 s through the page\'s audio equal the kit\'s one-frame render');
+
+  // A larger window: the canvas scales by whole numbers and the pointer maps back.
+  await page.setViewport({ width: 1700, height: 1300 });
+  await sleep(300);
+  const size = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return `${b.width}x${b.height}`;
+  });
+  check(size === '1600x1200', `the canvas doubles where twice the picture fits (${size})`);
+
+  // The second click: the reader, its text window as the native build draws it, and tune 1.
+  await press(400, 590);
+  await sleep(2500);
+  check(differing(await grab(), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0,
+    'the reader\'s text window equals the native in-process render');
+  const counters = () => page.evaluate(() => ({
+    at: performance.now(), refreshes: Module._web_refreshes(), frames: Module._web_frames_run(),
+    ms: Module._web_frame_milliseconds(), presentMs: Module._web_present_milliseconds() }));
+  const c0 = await counters();
+  await sleep(5000);
+  const c1 = await counters();
+  const frames = c1.frames - c0.frames;
+  const fps = frames * 1000 / (c1.at - c0.at);
+  const refreshRate = (c1.refreshes - c0.refreshes) * 1000 / (c1.at - c0.at);
+  const frameMs = (c1.ms - c0.ms) / frames;
+  const presentMs = (c1.presentMs - c0.presentMs) / frames;
+  // Every refresh the browser gives runs a frame, up to 60 a second; a frame takes far
+  // less than a refresh. (A busy machine's headless browser refreshes less often.)
+  check(fps >= 0.97 * Math.min(60, refreshRate) && fps <= 60.5,
+    `the reader runs a frame at every refresh, up to 60 a second (${fps.toFixed(1)} frames/s, ${refreshRate.toFixed(1)} refreshes/s)`);
+  check(frameMs < 8, `a reader frame takes less than half a refresh (${(frameMs * 1000).toFixed(0)} us)`);
+  const tuneSound = await waitForCapture(2);
+  const tuneReference = path.join(tmp, 'tune1.wav');
+  check(run(path.join(build, 'tests', 'veldrune_xm_render'), [tuneReference, '1', '3']).status === 0,
+    'libxmp renders tune 1 for reference');
+  check(soundMatches(tuneSound, tuneReference), 'tune 1 follows the intro, as libxmp renders it');
+
+  // A section button, the wheel and a key, with the picture scaled.
+  await press(156, 85);
+  await sleep(2500);
+  check(differing(await grab(), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
+    'a section button opens its section');
+  const [wx, wy] = await at(400, 590);
+  await page.mouse.move(wx, wy);
+  for (let i = 0; i < 3; ++i) {
+    await page.mouse.wheel({ deltaY: 100 });
+    await sleep(100);
+  }
+  await sleep(500);
+  check(differing(await grab(), nativeRender('wheel', 2, 10, 1), TEXT_WINDOW, true) === 0,
+    'three wheel notches scroll nine lines');
+  await page.keyboard.press('End');
+  await sleep(300);
+  check(differing(await grab(), nativeRender('end', 2, 15, 1), TEXT_WINDOW, true) === 0, 'End shows the section\'s end');
+  await page.keyboard.press('Tab');
+  await sleep(2500);
+  check(differing(await grab(), nativeRender('tab', 3, 1, 1), TEXT_WINDOW, true) === 0 &&
+    (await page.evaluate(() => document.activeElement === document.body)),
+    'Tab opens the next section and moves no focus in the page');
+
+  // The browser's full screen, on and off with F.
+  await page.keyboard.press('KeyF');
+  await sleep(300);
+  const fullOn = await page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('KeyF');
+  await sleep(300);
+  const fullOff = await page.evaluate(() => document.fullscreenElement === null);
+  check(fullOn && fullOff, 'F switches the browser\'s full screen on and off');
+
+  // The sound kept ahead of the browser's clock all along: no block came late.
+  const audio = await page.evaluate(() => Module.webAudioFigures());
+  const consumed = (audio.now - audio.firstBlockAt) * 44100;
+  const ahead = audio.pulledFrames - consumed;
+  check(ahead >= 0 && audio.leastSlack > 0, `the page's sound has no gap: every block was ready ` +
+    `${(audio.leastSlack * 1000).toFixed(1)} ms or more before it played (${audio.lateBlocks} of ${audio.blocks} late), and the sound stayed ` +
+    `${(ahead / 44.1).toFixed(0)} ms ahead of the browser's clock over ${(consumed / 44100).toFixed(1)} s`);
+
+  // ESC: the closing picture, the music ends, the frames stop.
+  await page.keyboard.down('Escape');
+  await sleep(100);
+  await page.keyboard.up('Escape');
+  await sleep(400);
+  const closing = await grab();
+  const stopped = await call('_web_frames_run');
+  await sleep(300);
+  check(barsAtTheirRows(closing) && countColour(closing, 0, 230, 800, 140, [255, 255, 255]) > 300,
+    'ESC shows the closing picture');
+  check((await call('_web_frames_run')) === stopped, 'the frames stop after the closing picture');
+  check((await call('_web_audio_sources')) === 0, 'the music ends with the magazine');
+
+  check(problems.length === 0, `no console error or unhandled rejection${problems.length ? `: ${problems.join(' | ')}` : ''}`);
+
+  console.log(`figure: first frame ${firstFrameMs.toFixed(0)} ms after the page started loading (loaded: ${loading})`);
+  console.log(`figure: transfer ${transfer} bytes (${(transfer / 1048576).toFixed(2)} MiB) as served gzip-compressed`);
+  console.log(`figure: reader ${fps.toFixed(1)} frames/s on a ${refreshRate.toFixed(1)} Hz refresh; ` +
+    `ReaderFrame ${(frameMs * 1000).toFixed(0)} us, of it Present ${(presentMs * 1000).toFixed(0)} us ` +
+    `(${((frameMs - presentMs) * 1000).toFixed(0)} us without)`);
+  check(transfer <= 1.5e6, 'the whole transfer is at most 1.5 MB');
+  exitCode = failures.length === 0 ? 0 : 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(exitCode === 0 ? 'PASS' : `FAILED: ${failures.length} check(s)`);
+process.exit(exitCode);
