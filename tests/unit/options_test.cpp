@@ -56,7 +56,9 @@ TEST(OptionsTest, EachCommandLineGivesItsStartOrItsFault) {
     EXPECT_EQ(startOptions.windowed, c.windowed);
     EXPECT_EQ(startOptions.noSound, c.noSound);
     EXPECT_EQ(outcome.error, c.error);
-    if (c.exitStatus == 2 || c.start) EXPECT_EQ(outcome.output, "");
+    if (c.exitStatus == 2 || c.start) {
+      EXPECT_EQ(outcome.output, "");
+    }
   }
 }
 
