@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/options.h"
+#include "app/resume.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return options.exitStatus;
   }
+  if (!startOptions.exportDirectory.empty()) {
+    std::string error;
+    if (ExportWholeIssue(startOptions.exportDirectory, error) != 0) {
+      std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  LoadResumeAtStart();
   if (Startup() != 0) {
     std::fflush(stdout);
     std::_Exit(-1);
@@ -26,6 +36,7 @@ int main(int argc, char** argv) {
   } else {
     SwitchToReader();
     ReaderLoop();
+    SaveResumeAtExit();  // ESC, the exit button or the window's close button: the place is kept
   }
   // The process ends at once: the music and the window go with it.
   std::fflush(stdout);

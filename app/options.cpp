@@ -38,6 +38,15 @@ void ShowVersion(const char*, OptionsOutcome& outcome) {
 void TakeWindow(const char*, OptionsOutcome&) { startOptions.windowed = true; }
 void TakeFullScreen(const char*, OptionsOutcome&) { startOptions.windowed = false; }
 void TakeNoSound(const char*, OptionsOutcome&) { startOptions.noSound = true; }
+void TakeExport(const char* value, OptionsOutcome& outcome) {
+  if (value[0] == '\0') {
+    outcome.error = "'--export' needs a folder";
+    return;
+  }
+  startOptions.exportDirectory = value;
+}
+void TakeCalm(const char*, OptionsOutcome&) { startOptions.calm = true; }
+void TakeHighContrast(const char*, OptionsOutcome&) { startOptions.highContrast = true; }
 
 const OptionRow kOptionTable[] = {
     {"--help", nullptr, "show this help and end", ShowHelp},
@@ -45,6 +54,9 @@ const OptionRow kOptionTable[] = {
     {"--window", nullptr, "start in an 800 x 600 window; its close button ends the program", TakeWindow},
     {"--fullscreen", nullptr, "start full screen (the default)", TakeFullScreen},
     {"--no-sound", nullptr, "play nothing: no audio device is opened", TakeNoSound},
+    {"--calm", nullptr, "no drifting colours, instant section changes, a still ticker", TakeCalm},
+    {"--high-contrast", nullptr, "inks, glows and marks of at least 7:1 contrast", TakeHighContrast},
+    {"--export", "DIR", "write the issue as text and one HTML page into DIR, and end", TakeExport},
 };
 
 std::string Usage(const std::string& fault) {

@@ -23,6 +23,9 @@
 struct StartOptions {
   bool windowed = false;  // --window, --fullscreen: an 800 x 600 window instead of full screen
   bool noSound = false;   // --no-sound: no audio device is opened
+  std::string exportDirectory;  // --export DIR: write the issue as text and HTML into DIR, then end
+  bool calm = false;            // --calm: still colours, instant section changes, a ticker that waits
+  bool highContrast = false;    // --high-contrast: inks of at least 7:1 against their backgrounds
 };
 
 extern StartOptions startOptions;

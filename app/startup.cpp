@@ -14,6 +14,7 @@
 #include "music/tune_table.h"
 #include "reader/build_content.h"
 #include "reader/content.h"
+#include "reader/export.h"
 #include "reader/reader_state.h"
 #include "reader/ticker_text.h"
 
@@ -65,4 +66,20 @@ int32_t StartupWithTune(const unsigned char* tune, int32_t tuneBytes) {
   ResumeSc68Replay();
   SleepMs(50);
   return 0;
+}
+
+void BuildIssueText() {
+  // The same tables the start-up builds, without a window or a sound.
+  issueTitle = kIssueTitle;
+  ResetIntroScene();
+  BuildScrollText(issueTitle, kScrollerDedication, kScrollerCredits);
+  SetTuneTitles();
+  tickerText.assign(kTickerLeadingSpaces, ' ');
+  BuildContent();
+  PrepareFont();
+}
+
+int32_t ExportWholeIssue(const std::string& directory, std::string& error) {
+  BuildIssueText();
+  return ExportIssue(directory, error);
 }

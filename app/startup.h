@@ -26,3 +26,10 @@ void IntroLoop();
 void LeaveIntro();
 void SwitchToReader();
 void ReaderLoop();
+
+// The issue's text as the start-up builds it (titles, scroller, content, ticker,
+// font), with no window and no sound.
+void BuildIssueText();
+// --export: builds the issue's text as the start-up does (no window, no sound) and
+// writes it into `directory`. Returns 0, or -1 with `error` set.
+int32_t ExportWholeIssue(const std::string& directory, std::string& error);

@@ -30,3 +30,35 @@ extern const char* const kIssueTitle;
 extern const char* const kSectionTitles[kSectionCount + 1];
 extern const char* const kTuneTitles[kTuneCount + 1];
 extern const char* const kTuneComposers[kTuneCount + 1];
+
+// The reader's keyboard additions (content/reader.txt), in code page 437: the key
+// list the help overlay shows, and the words of the search line, the volume, the
+// resume offer and calm mode, each named below.
+constexpr int32_t kHelpMaxLines = 30;  // the text window holds 32 lines
+extern const char* const kHelpLines[];
+extern const int32_t kHelpLineCount;
+
+enum ReaderWord : int32_t {
+  kWordSearchPrompt,
+  kWordSearchNoMatch,
+  kWordSearchOneHit,
+  kWordSearchHits,
+  kWordSearchHit,
+  kWordSearchOf,
+  kWordSearchWrappedToStart,
+  kWordSearchWrappedToEnd,
+  kWordSearchKeys,
+  kWordVolume,
+  kWordResumeOffer,
+  kWordResumeLine,
+  kWordCalmOn,
+  kWordCalmOff,
+  kReaderWordCount
+};
+// The name of each word in content/reader.txt.
+inline constexpr const char* kReaderWordNames[kReaderWordCount] = {
+    "search-prompt", "search-no-match", "search-one-hit",   "search-hits",  "search-hit",
+    "search-of",     "search-wrapped-to-start", "search-wrapped-to-end", "search-keys",
+    "volume",        "resume-offer",    "resume-line",      "calm-on",      "calm-off",
+};
+extern const char* const kReaderWords[kReaderWordCount];

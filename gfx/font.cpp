@@ -81,6 +81,14 @@ void PrepareFont() {
     for (int32_t i = 0; i < 256; ++i) tintInks[t][i] = InkPalette[i][t];
 }
 
+void SetTintColours(int32_t tint, const uint32_t (&colours)[256]) {
+  if (tint < 1 || tint >= kInkTints) return;
+  for (int32_t i = 0; i < 256; ++i) {
+    InkPalette[i][tint] = colours[i];
+    tintInks[tint][i] = colours[i];
+  }
+}
+
 void DrawText(int32_t x, int32_t y, std::string_view text, int32_t clipLeft, int32_t clipRight, int32_t clipTop,
               int32_t clipBottom, int32_t tint) {
   for (const char ch : text) {

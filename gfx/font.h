@@ -34,6 +34,10 @@ extern const uint8_t kFontAtlasBytes[kFontAtlasSize];
 // Fills InkPalette's tints 1..10 and loads FontAtlas (all but element [0][0]).
 void PrepareFont();
 
+// Replaces the 256 colours of one tint (InkPalette and what DrawGlyph reads);
+// the high-contrast ink set is made this way after PrepareFont.
+void SetTintColours(int32_t tint, const uint32_t (&colours)[256]);
+
 // Draws CP437 bytes in 9-pixel steps from (x, y); codes below 32 draw nothing
 // but still advance. The clip rectangle is inclusive on all sides.
 void DrawText(int32_t x, int32_t y, std::string_view text, int32_t clipLeft, int32_t clipRight, int32_t clipTop,

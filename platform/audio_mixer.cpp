@@ -1,7 +1,16 @@
 #include "platform/audio_mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+namespace {
+std::atomic<int32_t> outputVolume{kOutputVolumeSteps};
+}  // namespace
+
+void SetOutputVolume(int32_t step) { outputVolume.store(std::clamp(step, 1, kOutputVolumeSteps)); }
+
+int32_t OutputVolume() { return outputVolume.load(); }
 
 int32_t AddMixerSource(AudioMixer& mixer, AudioPull pull, void* user) {
   std::lock_guard<std::mutex> hold(mixer.lock);
@@ -34,6 +43,10 @@ void MixAudio(AudioMixer& mixer, int16_t* out, int32_t frames) {
       s.pull(mixer.part, n, s.user);
       AccumulateAudio(mixer.sum, mixer.part, n);
     }
+    // The volume scales the sum (truncating towards zero) before it is saturated.
+    const int32_t volume = outputVolume.load(std::memory_order_relaxed);
+    if (volume != kOutputVolumeSteps)
+      for (int32_t i = 0; i < n * kAudioChannels; ++i) mixer.sum[i] = mixer.sum[i] * volume / kOutputVolumeSteps;
     SaturateAudio(out, mixer.sum, n);
     out += n * kAudioChannels;
     frames -= n;

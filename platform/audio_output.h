@@ -27,6 +27,12 @@ int32_t AddAudioSource(AudioPull pull, void* user);
 // An id that is not (or no longer) a source is ignored.
 void RemoveAudioSource(int32_t id);
 
+// The music volume, 1..8: the mix of every source is scaled by step / 8 (8, the
+// start value, leaves it as mixed). Any thread may set it; the next block uses it.
+constexpr int32_t kOutputVolumeSteps = 8;
+void SetOutputVolume(int32_t step);  // clamped to 1..8
+int32_t OutputVolume();
+
 // Adds `frames` stereo frames of `in` into the 32-bit accumulator `sum`; then
 // SaturateAudio clamps the sum into 16-bit samples. Both outputs mix with these.
 inline void AccumulateAudio(int32_t* sum, const int16_t* in, int32_t frames) {

@@ -22,8 +22,14 @@ void NoteWheel(int32_t direction) {
 }
 
 void NoteKey(Key key, bool down) {
-  if (key < 0 || key >= kKeyCount) return;
-  if (down && !inputState.keyDown[key]) inputState.keyPressedSinceRead[key] = true;
+  if (key < 0 || key >= kKeyCount) {
+    if (down) inputState.keyPresses += 1;  // a key the program has no reading for
+    return;
+  }
+  if (down && !inputState.keyDown[key]) {
+    inputState.keyPressedSinceRead[key] = true;
+    inputState.keyPresses += 1;
+  }
   inputState.keyDown[key] = down;
 }
 
@@ -35,6 +41,13 @@ uint16_t ReadKeyState(Key key) {
   if (inputState.keyPressedSinceRead[key]) state |= kKeyPressedBit;
   inputState.keyPressedSinceRead[key] = false;
   return state;
+}
+
+void NoteTypedText(const char* utf8) {
+  const std::string text = utf8 ? utf8 : "";
+  if (text.empty() || inputState.typedText.size() + text.size() > kTypedTextLimit) return;
+  inputState.typedText += text;
+  inputState.keyPresses += 1;
 }
 
 // The window's readings of the pointer, the button, the wheel and the keys: whatever
@@ -50,3 +63,11 @@ int32_t PointerY() { return inputState.pointerY; }
 int32_t LeftButton() { return inputState.leftButton; }
 int32_t CloseRequested() { return inputState.closeRequested ? 1 : 0; }
 uint16_t GetAsyncKeyState(Key key) { return ReadKeyState(key); }
+
+std::string TakeTypedText() {
+  std::string text;
+  text.swap(inputState.typedText);
+  return text;
+}
+
+uint32_t KeyPressCount() { return inputState.keyPresses; }

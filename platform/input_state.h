@@ -2,7 +2,9 @@
 // The platform adapters feed it from their events while Present dispatches them;
 // the program reads it through the operations of platform/platform.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -15,7 +17,11 @@ struct InputState {
   bool keyDown[kKeyCount] = {};
   bool keyPressedSinceRead[kKeyCount] = {};
   bool closeRequested = false;
+  std::string typedText;  // UTF-8, at most kTypedTextLimit bytes
+  uint32_t keyPresses = 0;
 };
+
+constexpr size_t kTypedTextLimit = 64;
 
 extern InputState inputState;
 
@@ -24,5 +30,7 @@ void NotePointerMove(int32_t x, int32_t y);  // clamped to the screen
 void NoteLeftButton(bool down);
 void NoteWheel(int32_t direction);  // > 0 away from the user, < 0 towards: one step per message
 void NoteKey(Key key, bool down);
-uint16_t ReadKeyState(Key key);
-void NoteCloseRequest();  // an honoured close request: CloseRequested reads 1 from now on  // 0x8000 down now | 0x0001 pressed since the last reading
+uint16_t ReadKeyState(Key key);  // 0x8000 down now | 0x0001 pressed since the last reading
+void NoteCloseRequest();  // an honoured close request: CloseRequested reads 1 from now on
+// Characters typed, as UTF-8; whatever would pass the limit is dropped whole.
+void NoteTypedText(const char* utf8);

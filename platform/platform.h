@@ -5,6 +5,7 @@
 // the input state while Present dispatches the window's messages.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct ScreenBuffer;
 
@@ -40,9 +41,29 @@ enum Key : int32_t {
   kKeyEnd,
   kKeyTab,
   kKeyShift,
+  // Keys of the reader's own additions (help, search, resume); added at the end so
+  // the readings above keep their numbers.
+  kKeyF1,
+  kKeyF3,
+  kKeyBackspace,
+  kKeyReturn,  // Enter and the keypad's Enter
+  kKeyControl,
+  kKeyF,  // the letter F, for Ctrl+F
   kKeyCount
 };
 uint16_t GetAsyncKeyState(Key key);
+
+// Text input: the characters typed since the last call, as UTF-8, in the order
+// typed (key codes alone do not tell characters on every keyboard layout). Keys
+// that type nothing (arrows, F1, Ctrl+letter) give none. At most 64 bytes are kept.
+std::string TakeTypedText();
+// Counts every key press (any key, known above or not) and typed character since
+// the start; the difference between two readings says whether a key was pressed.
+uint32_t KeyPressCount();
+
+// The folder where the program keeps its state between runs: $XDG_STATE_HOME/veldrune
+// or ~/.local/state/veldrune on Linux. Empty when there is none; it may not exist yet.
+std::string UserStateDirectory();
 
 // The rest of the operating system.
 void ShowSystemPointer(bool show);

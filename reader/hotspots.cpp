@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "gfx/blend.h"
+#include "gfx/high_contrast.h"
 #include "gfx/screen.h"
 #include "music/tune_table.h"
 #include "reader/pointer.h"
@@ -55,6 +56,16 @@ void BlendRow(int32_t i, int32_t alpha, int32_t red, int32_t green, int32_t blue
   BlendRect(t.x[i], t.y[i], t.width[i], t.height[i], alpha, red, green, blue);
 }
 
+// A glow or a mark: translucent as always, or a ring in the high-contrast set.
+void MarkRow(int32_t i, int32_t alpha, int32_t red, int32_t green, int32_t blue, const uint8_t (&ring)[3]) {
+  if (highContrast == 0) {
+    BlendRow(i, alpha, red, green, blue);
+    return;
+  }
+  const HotspotTable& t = hotspotTable;
+  DrawRing(t.x[i], t.y[i], t.width[i], t.height[i], ring);
+}
+
 void ClickSection(int32_t row, int32_t section) {
   if (hotspotTable.hover[row] == 1 && section != readerState.currentSection && readerState.transition == 0)
     StartSectionTransition(section);
@@ -103,7 +114,7 @@ void PointerStep() {
       }
     }
     for (int32_t i = 1; i <= kHotspotCount; ++i)
-      if (t.glow[i] > 0) BlendRow(i, t.glow[i], t.red[i], t.green[i], t.blue[i]);
+      if (t.glow[i] > 0) MarkRow(i, t.glow[i], t.red[i], t.green[i], t.blue[i], kHoverRing);
     const int32_t grip = HandleTextDrag(anchorX, anchorY, ly, button);
     if (grip == kTextUnderPointer) pointerState = kPointerOverText;
     if (grip == kTextPulled) {
@@ -132,10 +143,10 @@ void PointerStep() {
 void DrawHighlights() {
   const int32_t section = readerState.currentSection;
   for (int32_t i = 1; i <= kLastButtonSection; ++i)
-    if (section == i) BlendRow(i, kHighlightAlpha, 120, 40, 40);
-  if (tuneTable.soundOff == 1) BlendRow(kSoundRow, kHighlightAlpha, 190, 60, 60);
-  if (section == 11) BlendRow(kSection11Row, kHighlightAlpha, 190, 60, 60);
-  if (section == 12) BlendRow(kSection12Row, kHighlightAlpha, 190, 60, 60);
+    if (section == i) MarkRow(i, kHighlightAlpha, 120, 40, 40, kMarkRing);
+  if (tuneTable.soundOff == 1) MarkRow(kSoundRow, kHighlightAlpha, 190, 60, 60, kMarkRing);
+  if (section == 11) MarkRow(kSection11Row, kHighlightAlpha, 190, 60, 60, kMarkRing);
+  if (section == 12) MarkRow(kSection12Row, kHighlightAlpha, 190, 60, 60, kMarkRing);
   for (int32_t tune = 1; tune <= kTuneCount; ++tune)
-    if (tuneTable.currentTune == tune) BlendRow(tune + kFirstTuneRow - 1, kHighlightAlpha, 170, 60, 60);
+    if (tuneTable.currentTune == tune) MarkRow(tune + kFirstTuneRow - 1, kHighlightAlpha, 170, 60, 60, kMarkRing);
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -32,4 +33,12 @@ TimeOfDay LocalTimeOfDay() {
   localtime_r(&now, &local);
 #endif
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+std::string UserStateDirectory() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/veldrune";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.local/state/veldrune";
+  return std::string();
 }

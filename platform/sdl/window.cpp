@@ -55,6 +55,14 @@ Key KeyOf(SDL_Keycode code) {
     case SDLK_TAB: return kKeyTab;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_F1: return kKeyF1;
+    case SDLK_F3: return kKeyF3;
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kKeyReturn;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kKeyControl;
+    case SDLK_f: return kKeyF;
     default: return kKeyCount;
   }
 }
@@ -106,6 +114,9 @@ void DispatchEvent(const SDL_Event& event) {
         break;
       }
       if (!event.key.repeat) NoteKey(KeyOf(event.key.keysym.sym), true);
+      break;
+    case SDL_TEXTINPUT:
+      NoteTypedText(event.text.text);
       break;
     case SDL_KEYUP:
       NoteKey(KeyOf(event.key.keysym.sym), false);
@@ -204,6 +215,7 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
                                           SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   if (!windowState.texture) return 0;
   ApplyScaling();
+  SDL_StartTextInput();  // typed characters arrive as SDL_TEXTINPUT
   SDL_SetRenderDrawColor(windowState.renderer, 0, 0, 0, 255);
   SDL_RenderClear(windowState.renderer);
   SDL_RenderPresent(windowState.renderer);

@@ -140,3 +140,6 @@ TimeOfDay LocalTimeOfDay() {
   localtime_r(&now, &local);
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
 }
+
+// The page keeps no state folder: the resume state is not kept between visits.
+std::string UserStateDirectory() { return std::string(); }

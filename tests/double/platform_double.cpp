@@ -35,3 +35,4 @@ void ShowErrorBox(const char* caption, const char* text) {
   platformDouble.errorBoxes.push_back(ErrorBoxShown{caption, text});
 }
 TimeOfDay LocalTimeOfDay() { return platformDouble.timeOfDay; }
+std::string UserStateDirectory() { return platformDouble.stateDirectory; }

@@ -33,6 +33,7 @@ struct PlatformDouble {
   int64_t sleptMs = 0;
   bool pointerShown = true;
   TimeOfDay timeOfDay = {12, 0, 0};
+  std::string stateDirectory;  // what UserStateDirectory gives; empty: none
 };
 
 extern PlatformDouble platformDouble;

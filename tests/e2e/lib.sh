@@ -57,14 +57,15 @@ e2e_start_display() {
   e2e_fail "could not start Xvfb"
 }
 
-# Starts the program in the background with sound captured by SDL's disk driver;
+# Starts the program in the background with sound captured by SDL's disk driver, and
+# its state folder inside the test's own (so no run sees another's resume state);
 # arguments go to the program (e2e_start_app --window).
 # A small wrapper waits for it and writes its exit status to a file, so the status can
 # be read from anywhere (a command substitution cannot wait for this shell's children).
 e2e_start_app() {
   rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
   (
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" XDG_STATE_HOME="$E2E_TMP/state" \
       "$E2E_BIN" "$@" >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt" </dev/null &
     echo $! >"$E2E_TMP/app.pid"
     wait $!
@@ -187,11 +188,12 @@ e2e_background_png() {
   echo "$out"
 }
 
-# e2e_render OUT_NAME SECTION TOPLINE OFFSET: the frame the program renders in-process
-# for that state (background and text), as a PNG; prints its path.
+# e2e_render OUT_NAME SECTION TOPLINE OFFSET [QUERY]: the frame the program renders
+# in-process for that state (background and text, and the marks of a search QUERY),
+# as a PNG; prints its path.
 e2e_render() {
   local ppm="$E2E_TMP/$1.ppm" png="$E2E_TMP/$1.png"
-  "$E2E_BUILD/tests/veldrune_frame_render" "$ppm" "$2" "$3" "$4" || e2e_fail "in-process render failed"
+  "$E2E_BUILD/tests/veldrune_frame_render" "$ppm" "$2" "$3" "$4" ${5:+"$5"} || e2e_fail "in-process render failed"
   convert "$ppm" "$png"
   echo "$png"
 }

@@ -1,7 +1,8 @@
-// veldrune_frame_render OUT.ppm SECTION TOPLINE OFFSET
+// veldrune_frame_render OUT.ppm SECTION TOPLINE OFFSET [QUERY]
 // Starts the program in-process (on the platform double), shows SECTION scrolled to
 // TOPLINE and OFFSET, and writes the reader screen's background and text layers as a
-// PPM picture: what the real window's text area must show in that state.
+// PPM picture: what the real window's text area must show in that state. With a
+// search QUERY (UTF-8) its hits are marked as the search marks them.
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,12 +12,13 @@
 #include "music/sc68_replay.h"
 #include "reader/content.h"
 #include "reader/reader_state.h"
+#include "reader/search.h"
 #include "reader/text_view.h"
 #include "tests/double/platform_double.h"
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: veldrune_frame_render OUT.ppm SECTION TOPLINE OFFSET\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: veldrune_frame_render OUT.ppm SECTION TOPLINE OFFSET [QUERY]\n");
     return 2;
   }
   const int32_t section = std::atoi(argv[2]);
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
   readerState.lineOffset = std::atoi(argv[4]);
   CopyBackground();
   DrawTextView(readerState.topLine);
+  if (argc == 6) {
+    OpenSearch();
+    SearchType(argv[5]);
+    DrawSearchMarks();
+  }
 
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out) {

@@ -56,7 +56,9 @@ TEST(OptionsTest, EachCommandLineGivesItsStartOrItsFault) {
     EXPECT_EQ(startOptions.windowed, c.windowed);
     EXPECT_EQ(startOptions.noSound, c.noSound);
     EXPECT_EQ(outcome.error, c.error);
-    if (c.exitStatus == 2 || c.start) EXPECT_EQ(outcome.output, "");
+    if (c.exitStatus == 2 || c.start) {
+      EXPECT_EQ(outcome.output, "");
+    }
   }
 }
 
@@ -82,6 +84,34 @@ TEST(OptionsTest, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_TRUE(std::regex_match(version.output, std::regex("veldrune [0-9]+\\.[0-9]+ \\(THE VELDRUNE 22\\)\n")))
       << version.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The reader's options: each recorded, none changing the others; a bad --export refused.
+TEST(OptionsTest, ReaderOptionsAreRecorded) {
+  OptionsOutcome outcome = Read({"--calm", "--export", "out dir", "--high-contrast"});
+  EXPECT_TRUE(outcome.start);
+  EXPECT_TRUE(startOptions.calm);
+  EXPECT_TRUE(startOptions.highContrast);
+  EXPECT_EQ(startOptions.exportDirectory, "out dir");
+  EXPECT_FALSE(startOptions.windowed);
+  outcome = Read({"--export=x"});
+  EXPECT_EQ(startOptions.exportDirectory, "x");
+  EXPECT_FALSE(startOptions.calm);
+  outcome = Read({"--export"});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.error, "veldrune: option '--export' needs a value (DIR); see 'veldrune --help'\n");
+  outcome = Read({"--export="});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.error, "veldrune: '--export' needs a folder; see 'veldrune --help'\n");
+  outcome = Read({});
+  EXPECT_TRUE(startOptions.exportDirectory.empty());
+  EXPECT_FALSE(startOptions.calm || startOptions.highContrast);
+  for (const char* option : {"--calm", "--high-contrast", "--export DIR"})
+    EXPECT_NE(OptionsHelp().find(std::string("\n  ") + option + " "), std::string::npos) << option;
 }
 
 }  // namespace

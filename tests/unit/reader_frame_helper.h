@@ -9,6 +9,7 @@
 
 #include "platform/input_state.h"
 #include "platform/platform.h"
+#include "app/reader_keys.h"
 #include "app/startup.h"
 #include "gfx/background.h"
 #include "gfx/font.h"
@@ -78,6 +79,7 @@ class ReaderTest : public ::testing::Test {
     ResetPlatformDouble();
     SetWheel(1, 0);
     ResetReader();
+    ResetReaderKeys();
     PrepareFont();
     LoadPointerSprites();
     std::fill(std::begin(background.pixel), std::end(background.pixel), kMarker);

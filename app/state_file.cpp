@@ -1,0 +1,107 @@
+#include "app/state_file.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kMagic = "veldrune-state 1";
+constexpr std::string_view kEnd = "end";
+
+struct Field {
+  std::string_view name;
+  int32_t ResumeState::*value;
+  int32_t low;
+  int32_t high;
+};
+
+constexpr Field kFields[] = {
+    {"section", &ResumeState::section, 1, 13},  {"line", &ResumeState::line, 1, 5000},
+    {"tune", &ResumeState::tune, 1, 4},         {"sound-off", &ResumeState::soundOff, 0, 1},
+    {"volume", &ResumeState::volume, 1, kVolumeSteps},
+};
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      lines.push_back(text);  // a last line without its newline: cut short
+      break;
+    }
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string FormatResumeState(const ResumeState& state) {
+  std::string text(kMagic);
+  text += '\n';
+  for (const Field& f : kFields) text += std::string(f.name) + " " + std::to_string(state.*f.value) + "\n";
+  text += kEnd;
+  text += '\n';
+  return text;
+}
+
+bool ParseResumeState(std::string_view text, ResumeState& out) {
+  if (text.size() > size_t(kStateFileMaxBytes) || text.empty() || text.back() != '\n') return false;
+  const std::vector<std::string_view> lines = Lines(text);
+  constexpr size_t kFieldCount = sizeof kFields / sizeof kFields[0];
+  if (lines.size() != kFieldCount + 2 || lines.front() != kMagic || lines.back() != kEnd) return false;
+  ResumeState state;
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    const Field& f = kFields[i];
+    const std::string_view line = lines[i + 1];
+    if (line.size() <= f.name.size() + 1 || line.substr(0, f.name.size()) != f.name || line[f.name.size()] != ' ')
+      return false;
+    const std::string_view number = line.substr(f.name.size() + 1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size()) return false;
+    if (value < f.low || value > f.high) return false;
+    state.*f.value = value;
+  }
+  out = state;
+  return true;
+}
+
+bool LoadResumeState(const std::string& path, ResumeState& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  // One byte more than a state file may hold tells an oversized file.
+  std::string text(size_t(kStateFileMaxBytes) + 1, '\0');
+  file.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(file.gcount()));
+  return ParseResumeState(text, out);
+}
+
+bool SaveResumeState(const std::string& path, const ResumeState& state) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), code);
+  const fs::path temporary = fs::path(path + ".new");
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file << FormatResumeState(state);
+    file.flush();
+    if (!file) {
+      file.close();
+      fs::remove(temporary, code);
+      return false;
+    }
+  }
+  fs::rename(temporary, target, code);
+  if (code) {
+    fs::remove(temporary, code);
+    return false;
+  }
+  return true;
+}
