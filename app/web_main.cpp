@@ -2,7 +2,8 @@
 // runs one step of the stage the magazine is in. The page opens on a still picture
 // (browsers sound only after a gesture); the first click starts the intro with its
 // tune, then the reader follows as in the native edition, and ESC there ends the
-// magazine with a closing picture. The reader's place is kept as the native edition
+// magazine with a closing picture, where a click, a tap or a key starts reading again
+// where it was. The reader's place is kept as the native edition
 // keeps it, in the browser's storage (platform/web): at ESC, and whenever the page is
 // hidden or left while the reader runs, since a tab usually ends by being closed.
 #include <algorithm>
@@ -10,20 +11,52 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/resume.h"
 #include "app/startup.h"
 #include "content/web_pages.h"
+#include "embedded/backgroundBmp.h"
+#include "embedded/tuneModule1.h"
+#include "embedded/tuneModule2.h"
+#include "embedded/tuneModule3.h"
+#include "embedded/tuneModule4.h"
+#include "gfx/background.h"
 #include "gfx/screen.h"
 #include "intro/intro_scene.h"
 #include "music/tune_table.h"
 #include "platform/platform.h"
 #include "platform/web/frames.h"
+#include "reader/hotspots.h"
+#include "reader/pointer.h"
+#include "reader/reader_state.h"
+#include "reader/scroll.h"
 #include "reader/search.h"
+#include "tools/bmpgen/canvas.h"
+#include "tools/bmpgen/layout.h"
+#include "tools/xmcompose/song.h"
+
+// The web edition makes its background picture and its four tunes in the page, from
+// their text sources (written into the build by cmake/Web.cmake), with the same code
+// that makes the committed files: a few kilobytes to fetch instead of half a
+// megabyte. The embedded files' symbols are these stand-ins, which the made ones
+// replace before they are used.
+extern const char* const kWebTuneSongs[kTuneCount + 1];
+extern const char* const kWebBackgroundText;
+const unsigned char backgroundBmp[kBackgroundPixelOffset + kScreenPixels * 3] = {};
+const int32_t backgroundBmpSize = 0;
+const unsigned char tuneModule1[1] = {};
+const int32_t tuneModule1Size = 0;
+const unsigned char tuneModule2[1] = {};
+const int32_t tuneModule2Size = 0;
+const unsigned char tuneModule3[1] = {};
+const int32_t tuneModule3Size = 0;
+const unsigned char tuneModule4[1] = {};
+const int32_t tuneModule4Size = 0;
 
 namespace {
 
-enum class Stage { kStartPage, kIntro, kReader, kErrorWait };
+enum class Stage { kStartPage, kIntro, kReader, kClosed, kErrorWait };
 
 constexpr int32_t kBigCell = 16;     // the intro font's cell width
 constexpr int32_t kBigLineStep = 24;  // 16 rows of letters and a gap
@@ -33,10 +66,57 @@ constexpr double kErrorWaitMs = 3000.0;
 struct WebRun {
   Stage stage = Stage::kStartPage;
   bool buttonSeenDown = false;
+  uint32_t keyPressesAtClose = 0;
   double errorUntil = 0.0;
 };
 
 WebRun run;
+
+// What the page made: the background as a BMP file's bytes, the tunes as XM modules.
+struct MadeAssets {
+  std::vector<unsigned char> background;
+  std::vector<uint8_t> tune[kTuneCount + 1];
+  int32_t made = 0;  // 0 nothing yet; then the background, then tunes 1..4
+  double milliseconds = 0.0;
+};
+
+MadeAssets made;
+constexpr int32_t kAssetCount = 1 + kTuneCount;
+
+// Makes the next asset; false once all are made. The start picture makes one a frame
+// while it waits for the click; Startup's caller makes the rest at once.
+bool MakeNextAsset() {
+  if (made.made >= kAssetCount) return false;
+  const double start = PageMilliseconds();
+  if (made.made == 0) {
+    bmpgen::Canvas canvas;
+    std::string error;
+    int line = 0;
+    if (bmpgen::DrawDescription(kWebBackgroundText, canvas, line, error)) made.background = canvas.EncodeBmp();
+    if (made.background.size() != sizeof(backgroundBmp)) {
+      WriteLine(("background.txt:" + std::to_string(line) + ": " + error).c_str());
+      made.background.assign(sizeof(backgroundBmp), 0);
+    }
+  } else {
+    Song song = ParseSong(kWebTuneSongs[made.made], "tune" + std::to_string(made.made) + ".song");
+    for (Instrument& inst : song.instruments) Synthesise(inst);
+    made.tune[made.made] = WriteXm(song);
+  }
+  ++made.made;
+  made.milliseconds += PageMilliseconds() - start;
+  return true;
+}
+
+// After Startup: the made background and tunes in place of the stand-ins.
+void UseMadeAssets() {
+  while (MakeNextAsset()) {
+  }
+  DecodeBackground(made.background.data());
+  for (int32_t n = 1; n <= kTuneCount; ++n) {
+    tuneTable.module[n] = made.tune[n].data();
+    tuneTable.byteCount[n] = int32_t(made.tune[n].size());
+  }
+}
 
 void DrawCentred(int32_t y, const std::string& text) {
   DrawBigText((kScreenWidth - int32_t(text.size()) * kBigCell) / 2, y, text, 255, 255, 255);
@@ -55,6 +135,21 @@ void ShowPage(const char* const (&lines)[N]) {
   Present(introScreen);
 }
 
+// A finger on the reader's text pulls it; everywhere else it presses.
+bool FingerPullsText(int32_t x, int32_t y) {
+  const TextWindow& w = readerState.textWindow;
+  return run.stage == Stage::kReader && w.x <= x && x <= w.x + w.width && w.y <= y && y <= w.y + w.height;
+}
+
+// A click (press, then release) over the page shown: true once it is over.
+bool Clicked() {
+  const bool down = LeftButton() != 0;
+  if (down) run.buttonSeenDown = true;
+  if (down || !run.buttonSeenDown) return false;
+  run.buttonSeenDown = false;
+  return true;
+}
+
 void Close() {
   SetTypingText(false);
   SaveResumeAtExit();
@@ -62,7 +157,20 @@ void Close() {
   StopTune();
   ShowPage(kClosingPageLines);
   ShowSystemPointer(true);
-  StopFrames();
+  GetAsyncKeyState(kKeyEscape);  // the ESC that closed is not a key to read again with
+  run.keyPressesAtClose = KeyPressCount();
+  run.buttonSeenDown = LeftButton() != 0;
+  run.stage = Stage::kClosed;
+}
+
+// Reading again: the reader where it was, with its tune unless the sound was off.
+void ReadAgain() {
+  exitRequested = 0;
+  TakeTypedText();
+  for (int32_t k = 0; k < kKeyCount; ++k) GetAsyncKeyState(Key(k));  // the key that woke it counts no further
+  if (tuneTable.soundOff == 0) StartTune(tuneTable.currentTune);
+  ShowSystemPointer(false);
+  run.stage = Stage::kReader;
 }
 
 void KeepPlace() {
@@ -73,9 +181,10 @@ void Step() {
   switch (run.stage) {
     case Stage::kStartPage: {
       GetAsyncKeyState(kKeyEscape);  // a press before the intro does not count in it
-      const bool down = LeftButton() != 0;
-      if (down) run.buttonSeenDown = true;
-      if (down || !run.buttonSeenDown) return;
+      if (!Clicked()) {
+        MakeNextAsset();
+        return;
+      }
       // The click is over: the intro starts on a black screen, as it does natively.
       std::fill(std::begin(introScreen.pixel), std::end(introScreen.pixel), 0u);
       if (Startup() != 0) {
@@ -83,6 +192,7 @@ void Step() {
         run.errorUntil = PageMilliseconds() + kErrorWaitMs;
         return;
       }
+      UseMadeAssets();
       run.stage = Stage::kIntro;
       [[fallthrough]];
     }
@@ -93,11 +203,17 @@ void Step() {
       SetPageLeaving(KeepPlace);
       [[fallthrough]];
     case Stage::kReader:
+      pointerHidden = FingerWasLastInput();
+      ScrollByPixels(TakeFingerScroll());
       if (!ReaderFrame()) {
         Close();
         return;
       }
       SetTypingText(searchState.mode == kSearchTyping);
+      return;
+    case Stage::kClosed:
+      TakeFingerScroll();
+      if (Clicked() || KeyPressCount() != run.keyPressesAtClose) ReadAgain();
       return;
     case Stage::kErrorWait:
       // What went wrong has been said; the page ends after the same wait as natively.
@@ -111,10 +227,25 @@ void Step() {
 
 }  // namespace
 
+// Test hooks: the bytes the page made (0 the background BMP, 1..4 the tunes) and the
+// milliseconds spent making them. ("used": kept and exported, as the adapter's
+// EMSCRIPTEN_KEEPALIVE functions are.)
+#define WEB_HOOK extern "C" __attribute__((used))
+WEB_HOOK const unsigned char* web_made_asset(int32_t n) {
+  if (n == 0) return made.background.data();
+  return n >= 1 && n <= kTuneCount ? made.tune[n].data() : nullptr;
+}
+WEB_HOOK int32_t web_made_asset_bytes(int32_t n) {
+  if (n == 0) return int32_t(made.background.size());
+  return n >= 1 && n <= kTuneCount ? int32_t(made.tune[n].size()) : 0;
+}
+WEB_HOOK double web_made_assets_milliseconds() { return made.milliseconds; }
+
 int main() {
   Open(kWindowTitle, kScreenWidth, kScreenHeight);
   LoadResumeAtStart();
   ShowPage(kStartPageLines);
+  SetFingerDragArea(FingerPullsText);
   RunFrames(Step);
   return 0;
 }

@@ -26,12 +26,40 @@ file(GLOB web_core_sources CONFIGURE_DEPENDS
   ${VELDRUNE_HOST_BUILD}/generated/*.cpp ${VELDRUNE_HOST_BUILD}/embedded/*.cpp)
 list(FILTER web_core_sources EXCLUDE REGEX "/app/(web_)?main\\.cpp$")
 list(FILTER web_core_sources EXCLUDE REGEX "/kit/(tests|tools|fuzz|bench|m68k)/")
+# The background picture and the tunes are made in the page from their text sources
+# (app/web_main.cpp), by the generators' own code: the embedded files stay out.
+list(FILTER web_core_sources EXCLUDE REGEX "/embedded/(backgroundBmp|tuneModule[0-9]+)\\.cpp$")
+list(APPEND web_core_sources
+  tools/bmpgen/canvas.cpp tools/bmpgen/elements.cpp tools/bmpgen/label_font.cpp tools/bmpgen/layout.cpp
+  tools/xmcompose/song_parse.cpp tools/xmcompose/synth.cpp tools/xmcompose/xm_write.cpp)
+set(web_texts ${CMAKE_BINARY_DIR}/generated/web_texts.cpp)
+set(background_text ${CMAKE_SOURCE_DIR}/assets/background.txt)
+set(web_text_sources ${background_text})
+set(web_texts_code "// The web edition's text sources of its background and tunes. Written by cmake/Web.cmake.\n")
+string(APPEND web_texts_code "#include \"content/content_data.h\"\n")
+file(READ ${background_text} text)
+string(APPEND web_texts_code "extern const char* const kWebBackgroundText = R\"veldrune(${text})veldrune\";\n")
+string(APPEND web_texts_code "extern const char* const kWebTuneSongs[kTuneCount + 1] = {\n  nullptr,\n")
+foreach(n 1 2 3 4)
+  set(song ${CMAKE_SOURCE_DIR}/assets/tunes/tune${n}.song)
+  list(APPEND web_text_sources ${song})
+  file(READ ${song} text)
+  string(APPEND web_texts_code "  R\"veldrune(${text})veldrune\",\n")
+endforeach()
+string(APPEND web_texts_code "};\n")
+file(WRITE ${web_texts}.new "${web_texts_code}")
+file(COPY_FILE ${web_texts}.new ${web_texts} ONLY_IF_DIFFERENT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_text_sources})
+list(APPEND web_core_sources ${web_texts})
 add_library(veldrune_web_core STATIC ${web_core_sources})
 # The native build holds the embedded files' headers (embedded/*.h).
 target_include_directories(veldrune_web_core PUBLIC ${CMAKE_SOURCE_DIR} ${VELDRUNE_HOST_BUILD} ${VELDRUNE_WEB_DEPS}/include)
 # XMP_SYM_VISIBILITY: libxmp's header then marks its functions the plain way, instead of
 # including Emscripten's header inside its extern "C" block and keeping every function.
 target_compile_definitions(veldrune_web_core PUBLIC BUILDING_STATIC XMP_SYM_VISIBILITY)
+# WebAssembly SIMD (every current browser has it): the blending loops and the frame's
+# hand-over to the canvas work four pixels at a time.
+target_compile_options(veldrune_web_core PUBLIC -msimd128)
 target_compile_options(veldrune_web_core PRIVATE ${VELDRUNE_WARNINGS})
 set_source_files_properties(gfx/blend.cpp PROPERTIES COMPILE_OPTIONS "-ftree-vectorize")
 set_source_files_properties(app/options.cpp PROPERTIES COMPILE_DEFINITIONS VELDRUNE_VERSION="${PROJECT_VERSION}")
@@ -40,15 +68,20 @@ file(GLOB web_adapter_sources CONFIGURE_DEPENDS platform/web/*.cpp)
 set(page_library ${CMAKE_SOURCE_DIR}/platform/web/page.js)
 add_executable(veldrune app/web_main.cpp ${web_adapter_sources})
 set_target_properties(veldrune PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site
-  LINK_DEPENDS ${page_library})
+  LINK_DEPENDS "${page_library};${CMAKE_SOURCE_DIR}/platform/web/index.html;${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest")
 target_compile_options(veldrune PRIVATE ${VELDRUNE_WARNINGS})
 target_link_libraries(veldrune PRIVATE veldrune_web_core
   ${VELDRUNE_WEB_DEPS}/lib/libxmp.a ${VELDRUNE_WEB_DEPS}/lib/libz.a)
 target_link_options(veldrune PRIVATE
   --js-library ${page_library}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432)
+set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
+set(icon_dir ${CMAKE_SOURCE_DIR}/packaging/icons)
 add_custom_command(TARGET veldrune POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${web_dir}/manifest.webmanifest ${CMAKE_BINARY_DIR}/site/
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/site/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/veldrune-32.png ${icon_dir}/veldrune-128.png
+    ${icon_dir}/veldrune-256.png ${CMAKE_BINARY_DIR}/site/icons/
   VERBATIM)
 
 # The page for reading without the program: the native build's --export, which holds
@@ -63,3 +96,12 @@ add_custom_command(
   COMMENT "Exporting the issue as a web page"
   VERBATIM)
 add_custom_target(issue_page ALL DEPENDS ${CMAKE_BINARY_DIR}/site/veldrune-22.html)
+
+# The service worker, last: its version is a digest of the site's files.
+add_custom_target(site_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DTEMPLATE=${web_dir}/sw.js
+    -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+  DEPENDS ${web_dir}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+  COMMENT "Writing the service worker"
+  VERBATIM)
+add_dependencies(site_worker veldrune issue_page)

@@ -1,6 +1,7 @@
 // The web edition's own pages, drawn by the program in the intro's big letters:
 // the still picture that waits for the first click (browsers sound only after a
-// gesture) and the one that closes the magazine after ESC. Letters, digits and
+// gesture) and the one that closes the magazine after ESC, until a click, a tap or a
+// key starts reading again. Letters, digits and
 // punctuation only: the big font has no small letters.
 #pragma once
 
@@ -13,6 +14,6 @@ constexpr const char* kStartPageLines[] = {
 constexpr const char* kClosingPageLines[] = {
     "THANKS FOR READING",
     "",
-    "RELOAD THE PAGE",
-    "TO READ IT AGAIN",
+    "CLICK OR PRESS A KEY",
+    "TO READ AGAIN",
 };

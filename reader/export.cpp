@@ -213,7 +213,10 @@ std::string IssueHtml() {
          "a{color:#b0fefc}h1,h2{font-size:1.1em;color:#fcfe7e}\n"
          "pre{font-family:inherit;font-size:1em;line-height:1.25;white-space:pre;overflow-x:auto;margin:0}\n"
          "article{border-top:1px solid #545254;padding-top:.5em;margin-top:1.5em;break-before:page}\n"
-         ".rule,.bar{display:inline-block;letter-spacing:0}.bar{font-weight:bold}\n";
+         ".rule,.bar{display:inline-block;letter-spacing:0}.bar{font-weight:bold}\n"
+         // A narrow screen (a phone held upright) wraps the long lines instead of
+         // scrolling them sideways.
+         "@media (max-width:48em){pre{white-space:pre-wrap;overflow-wrap:anywhere}.rule,.bar{max-width:100%;overflow:hidden}}\n";
   out += RuleCss() + "\n" + InkCss() + "\n";
   out += "@media print{body{background:#fff;color:#000;max-width:none}a,h1,h2{color:#000}"
          "article{border-color:#000}pre{white-space:pre-wrap}"

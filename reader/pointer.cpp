@@ -5,6 +5,7 @@
 #include "gfx/screen.h"
 
 int32_t pointerState = kPointerNormal;
+bool pointerHidden = false;
 int32_t anchorX = 0;
 int32_t anchorY = 0;
 uint32_t spriteColours[kSpriteCount][kSpriteSize * kSpriteSize];
@@ -16,6 +17,7 @@ void LoadPointerSprites() {
 
 void ResetPointer() {
   pointerState = kPointerNormal;
+  pointerHidden = false;
   anchorX = 0;
   anchorY = 0;
 }
@@ -42,6 +44,7 @@ void DrawSprite(int32_t sprite, int32_t x, int32_t y) {
 }
 
 void DrawPointer(int32_t x, int32_t y) {
+  if (pointerHidden) return;
   static constexpr int32_t kSpriteOfState[4] = {kArrowSprite, kScrollSprite, kActiveSprite, kGrabSprite};
   DrawSprite(kSpriteOfState[std::clamp(pointerState, kPointerNormal, kPointerPulling)], x, y);
 }

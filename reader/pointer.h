@@ -13,6 +13,8 @@ constexpr int32_t kPointerActive = 2;
 constexpr int32_t kPointerPulling = 3;
 
 extern int32_t pointerState;
+// While true the pointer is not drawn (a finger, not a mouse, works the screen).
+extern bool pointerHidden;
 extern int32_t anchorX;
 extern int32_t anchorY;
 
@@ -32,5 +34,5 @@ void TrackPointer(int32_t x, int32_t y, int32_t button);
 
 // Draws a sprite with its top-left pixel at (x, y); never column 0 or row 0.
 void DrawSprite(int32_t sprite, int32_t x, int32_t y);
-// Draws the sprite of the pointer's current look.
+// Draws the sprite of the pointer's current look, unless the pointer is hidden.
 void DrawPointer(int32_t x, int32_t y);

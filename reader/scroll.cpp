@@ -123,6 +123,17 @@ int32_t HandleTextDrag(int32_t px, int32_t py, int32_t ly, int32_t button) {
   return kTextPulled;
 }
 
+void ScrollByPixels(int32_t pixels) {
+  ReaderState& s = readerState;
+  if (pixels == 0 || !Scrollable() || s.transition != 0) return;
+  // The text's position in pixels: line topLine's top lies lineOffset rows below the
+  // window's top line slot.
+  const int64_t last = int64_t(LastTopLine()) * kLineHeight;
+  const int64_t at = std::clamp(int64_t(s.topLine) * kLineHeight - s.lineOffset + pixels, int64_t(0), last);
+  s.topLine = int32_t((at + kLineHeight - 1) / kLineHeight);
+  s.lineOffset = int32_t(int64_t(s.topLine) * kLineHeight - at);
+}
+
 bool HandleScrollbar(int32_t px, int32_t py, int32_t button) {
   ReaderState& s = readerState;
   if (button == 0) s.thumbDragging = 0;

@@ -47,6 +47,9 @@ int32_t HandleTextDrag(int32_t px, int32_t py, int32_t ly, int32_t button);
 // The scrollbar's zone and thumb drag; true while the pointer works the scrollbar.
 bool HandleScrollbar(int32_t px, int32_t py, int32_t button);
 void HandleWheel();
+// Moves the text by `pixels` (above zero towards its end), as a finger pulls it,
+// within its range; nothing while a section changes or the text is short.
+void ScrollByPixels(int32_t pixels);
 void PinShortSection();
 
 void StartSectionTransition(int32_t section);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries the web edition links (libxmp, zlib) from Debian's own source
+# Builds the libraries the web edition links (libxmp for XM only, zlib) from Debian's own source
 # packages, of the versions the Linux build links, with Emscripten, as static libraries
 # in a cache folder outside the build tree. A second run with the same versions,
 # compiler and script finds them there and returns at once.
@@ -66,11 +66,16 @@ done
 cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
 cp "$work/zlib/libz.a" "$prefix/lib/"
 
-# libxmp: the static library alone (no tests, no documentation), optimised like the program.
+# libxmp: the static library alone (no tests, no documentation), optimised like the program,
+# with only what XM playback needs: the program plays nothing else, so the other format
+# loaders, the ProWizard converters and the depackers stay out of the web edition.
 (
   cd "$work/libxmp"
-  CFLAGS="-O2 -DXMP_SYM_VISIBILITY" emconfigure ./configure --host=wasm32-unknown-emscripten --enable-static --disable-shared
-  emmake make -j "$jobs" static
+  sed -i '/^[[:space:]]*&libxmp_loader_/{/&libxmp_loader_xm,/!d}' src/format.c
+  [ "$(grep -c '^[[:space:]]*&libxmp_loader_' src/format.c)" = 1 ] || { echo "format.c: the loader table has changed shape"; exit 1; }
+  CFLAGS="-O2 -DXMP_SYM_VISIBILITY" emconfigure ./configure --host=wasm32-unknown-emscripten \
+    --enable-static --disable-shared --disable-depackers --disable-prowizard
+  emmake make -j "$jobs" static LOADERS=xm_load.o
   cp include/xmp.h "$prefix/include/"
   cp lib/libxmp.a "$prefix/lib/"
 ) >"$work/libxmp.log" 2>&1 || { tail -40 "$work/libxmp.log"; die "building libxmp failed"; }

@@ -1,6 +1,8 @@
-// The audio output in a browser tab: Web Audio pulls the mix on the page's own
-// thread (page.js), block by block, once a user's gesture has let the page sound.
-// There is no other thread: a source is added or removed only between two blocks.
+// The audio output in a browser tab: the page (page.js) pulls the mix on its own
+// thread, a quarter of a second ahead of what plays, and posts it to an AudioWorklet
+// that plays it on the browser's audio thread, once a user's gesture has let the page
+// sound. The program has no other thread: a source is added or removed only between
+// two pulls.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 
 namespace {
 
-// What the page asks for in one block at most (its processor's block is smaller).
+// What the page asks for in one pull at most.
 constexpr int32_t kPullFramesMost = 16384;
 // Test hook: the first seconds each of the first sources sounded through the output.
 constexpr int32_t kCaptureSources = 2;
@@ -44,7 +46,7 @@ void Capture(const int16_t* out, int32_t frames) {
 }  // namespace
 
 extern "C" {
-// The page's processor pulls `frames` stereo frames; they are at the returned address.
+// The page pulls `frames` stereo frames; they are at the returned address.
 EMSCRIPTEN_KEEPALIVE int16_t* web_audio_pull(int32_t frames) {
   frames = std::clamp(frames, 0, kPullFramesMost);
   MixAudio(audio.mixer, audio.block, frames);

@@ -21,3 +21,15 @@ void SetTypingText(bool typing);
 void SetPageLeaving(FrameStep save);
 // Sends the files of the state folder (UserStateDirectory) to the browser's storage.
 void KeepUserState();
+
+// Fingers and pens (touch screens). A finger that lands where `area` answers true pulls
+// the text: the page hands its movement (and the slowing fling after it) over as pixels
+// instead of pressing; a tap there is a click. Elsewhere a finger presses as the mouse's
+// button does.
+using FingerDragArea = bool (*)(int32_t x, int32_t y);
+void SetFingerDragArea(FingerDragArea area);
+// The pixels fingers have pulled the text since the last call: above zero towards the
+// text's end.
+int32_t TakeFingerScroll();
+// True while the last input came from a finger (the program then hides its pointer).
+bool FingerWasLastInput();

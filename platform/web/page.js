@@ -1,6 +1,7 @@
 // The page's side of the web adapter (linked with --js-library): the canvas and its
 // scaling, the listeners that feed the program's input state, the browser's full
-// screen, and Web Audio pulling the program's mix.
+// screen, fingers and the on-screen keyboard, the offer of the web page on small
+// screens, and the AudioWorklet the program's mix is fed to.
 mergeInto(LibraryManager.library, {
   $WEB: {
     canvas: null,
@@ -11,12 +12,12 @@ mergeInto(LibraryManager.library, {
     // clock when the first block was asked for.
     pulledFrames: 0,
     firstBlockAt: -1,
-    // The least time by which a block was ready before the browser played it: below
-    // zero a block came late, a gap in the sound.
+    // The least sound (in seconds) the worklet still held when it was asked for a block,
+    // the blocks it played and those that came short of samples (a gap).
     leastSlack: 1e9,
     blocks: 0,
     lateBlocks: 0,
-    blockFrames: 4096,
+    playedFrames: 0,
     // Set by the program while typed text goes to a query (F then types an f).
     typing: false,
     // The browser's storage of the state folder: one entry, a JSON object of file
@@ -34,11 +35,54 @@ mergeInto(LibraryManager.library, {
       c.style.height = c.height * s + 'px';
     },
 
-    pointAt: function (e) {
-      var r = WEB.canvas.getBoundingClientRect();
-      var x = Math.floor((e.clientX - r.left) * WEB.canvas.width / r.width);
-      var y = Math.floor((e.clientY - r.top) * WEB.canvas.height / r.height);
-      _web_note_pointer(x, y);
+    // On a screen where the picture would be drawn smaller than three quarters of its
+    // size, the page first offers the issue as a web page, or the magazine anyway.
+    offerPage: function () {
+      var offer = document.getElementById('offer');
+      var c = WEB.canvas;
+      if (!offer || Math.min(window.innerWidth / c.width, window.innerHeight / c.height) >= 0.75) return;
+      offer.hidden = false;
+      document.getElementById('start-anyway').addEventListener('click', function (e) {
+        e.preventDefault();
+        offer.hidden = true;
+      });
+    },
+
+    openGl: function (c) {
+      var gl = null;
+      try {
+        gl = c.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
+                                    preserveDrawingBuffer: true, premultipliedAlpha: false});
+      } catch (e) {}
+      if (!gl) return null;
+      var shader = function (type, text) {
+        var sh = gl.createShader(type);
+        gl.shaderSource(sh, text);
+        gl.compileShader(sh);
+        return sh;
+      };
+      var program = gl.createProgram();
+      gl.attachShader(program, shader(gl.VERTEX_SHADER,
+        'attribute vec2 p; varying vec2 uv;' +
+        'void main() { uv = vec2(p.x + 1.0, 1.0 - p.y) * 0.5; gl_Position = vec4(p, 0.0, 1.0); }'));
+      gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+        'precision mediump float; uniform sampler2D frame; varying vec2 uv;' +
+        'void main() { vec4 c = texture2D(frame, uv); gl_FragColor = vec4(c.b, c.g, c.r, 1.0); }'));
+      gl.linkProgram(program);
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+      gl.useProgram(program);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+      var at = gl.getAttribLocation(program, 'p');
+      gl.enableVertexAttribArray(at);
+      gl.vertexAttribPointer(at, 2, gl.FLOAT, false, 0, 0);
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER].forEach(function (k) { gl.texParameteri(gl.TEXTURE_2D, k, gl.NEAREST); });
+      [gl.TEXTURE_WRAP_S, gl.TEXTURE_WRAP_T].forEach(function (k) { gl.texParameteri(gl.TEXTURE_2D, k, gl.CLAMP_TO_EDGE); });
+      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, c.width, c.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      gl.viewport(0, 0, c.width, c.height);
+      return gl;
     },
 
     toggleFullScreen: function () {
@@ -46,6 +90,44 @@ mergeInto(LibraryManager.library, {
                                             : document.documentElement.requestFullscreen();
       if (done && done.catch) done.catch(function () {});
     },
+
+    // The sound runs off the page's thread: an AudioWorklet plays what the page has fed
+    // it ahead of time (a quarter of a second), so a page busy for a while (a long
+    // frame, a garbage collection, a layout) leaves no gap. The worklet counts the
+    // blocks it had to play short of samples (late ones) and tells the page.
+    aheadFrames: 11025,
+    feedFramesMost: 4096,
+    workletSource: [
+      'class Feed extends AudioWorkletProcessor {',
+      '  constructor() {',
+      '    super();',
+      '    this.queue = []; this.at = 0; this.queued = 0; this.started = false;',
+      '    this.blocks = 0; this.late = 0; this.played = 0; this.least = 1e9;',
+      '    this.port.onmessage = (e) => { this.queue.push(e.data); this.queued += e.data[0].length; };',
+      '  }',
+      '  process(inputs, outputs) {',
+      '    const left = outputs[0][0], right = outputs[0][1], n = left.length;',
+      '    if (this.started || this.queued > 0) {',
+      '      this.started = true;',
+      '      ++this.blocks;',
+      '      this.least = Math.min(this.least, this.queued);',
+      '      if (this.queued < n) ++this.late;',
+      '    }',
+      '    let i = 0;',
+      '    while (i < n && this.queue.length > 0) {',
+      '      const chunk = this.queue[0], take = Math.min(n - i, chunk[0].length - this.at);',
+      '      left.set(chunk[0].subarray(this.at, this.at + take), i);',
+      '      right.set(chunk[1].subarray(this.at, this.at + take), i);',
+      '      i += take; this.at += take; this.queued -= take; this.played += take;',
+      '      if (this.at === chunk[0].length) { this.queue.shift(); this.at = 0; }',
+      '    }',
+      '    left.fill(0, i); right.fill(0, i);',
+      '    if ((this.blocks & 15) === 0) this.port.postMessage({blocks: this.blocks, late: this.late, played: this.played, least: this.least});',
+      '    return true;',
+      '  }',
+      '}',
+      "registerProcessor('veldrune-feed', Feed);"
+    ].join('\n'),
 
     // Browsers let a page sound only after a gesture: the first one starts the output.
     startAudio: function () {
@@ -55,49 +137,178 @@ mergeInto(LibraryManager.library, {
       }
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
-      var ctx = new Context({sampleRate: 44100});
-      var node = ctx.createScriptProcessor(WEB.blockFrames, 0, 2);
-      node.onaudioprocess = function (e) {
-        var out = e.outputBuffer;
-        var frames = out.length;
-        if (WEB.firstBlockAt < 0) WEB.firstBlockAt = ctx.currentTime;
-        // The very first block is asked for while the output starts: it has no time to keep.
-        if (WEB.blocks++ > 0) {
-          var slack = e.playbackTime - ctx.currentTime;
-          WEB.leastSlack = Math.min(WEB.leastSlack, slack);
-          if (slack <= 0) ++WEB.lateBlocks;
-        }
+      var ctx = new Context({sampleRate: 44100, latencyHint: 'playback'});
+      WEB.audio = ctx;
+      ctx.resume().catch(function () {});
+      if (!ctx.audioWorklet) return;
+      var url = URL.createObjectURL(new Blob([WEB.workletSource], {type: 'text/javascript'}));
+      ctx.audioWorklet.addModule(url).then(function () {
+        var node = new AudioWorkletNode(ctx, 'veldrune-feed', {numberOfInputs: 0, outputChannelCount: [2]});
+        node.port.onmessage = function (e) {
+          WEB.blocks = e.data.blocks;
+          WEB.lateBlocks = e.data.late;
+          WEB.playedFrames = e.data.played;
+          WEB.leastSlack = e.data.least / ctx.sampleRate;
+        };
+        node.connect(ctx.destination);
+        WEB.node = node;
+        WEB.firstBlockAt = ctx.currentTime;
+        WEB.feed();
+        // Fed from a timer as well as from the frames: a hidden tab runs no frames.
+        WEB.feeder = setInterval(WEB.feed, 20);
+      }).catch(function (e) { console.warn('no sound: ' + e); });
+    },
+
+    // Tops the worklet's queue up to aheadFrames past what it has played by now.
+    feed: function () {
+      var ctx = WEB.audio;
+      if (!WEB.node || ctx.state !== 'running') return;
+      var played = Math.max(WEB.playedFrames, (ctx.currentTime - WEB.firstBlockAt) * ctx.sampleRate);
+      var want = played + WEB.aheadFrames - WEB.pulledFrames;
+      while (want > 0) {
+        var frames = Math.min(WEB.feedFramesMost, Math.ceil(want));
         var at = _web_audio_pull(frames) >> 1;
         var samples = HEAP16;
-        var left = out.getChannelData(0);
-        var right = out.getChannelData(1);
+        var left = new Float32Array(frames);
+        var right = new Float32Array(frames);
         for (var i = 0; i < frames; ++i) {
           left[i] = samples[at + 2 * i] / 32768;
           right[i] = samples[at + 2 * i + 1] / 32768;
         }
+        WEB.node.port.postMessage([left, right], [left.buffer, right.buffer]);
         WEB.pulledFrames += frames;
-      };
-      node.connect(ctx.destination);
-      WEB.audio = ctx;
-      WEB.node = node;
-      ctx.resume().catch(function () {});
+        want -= frames;
+      }
+    },
+
+    pointAt: function (e) {
+      var r = WEB.canvas.getBoundingClientRect();
+      var x = Math.floor((e.clientX - r.left) * WEB.canvas.width / r.width);
+      var y = Math.floor((e.clientY - r.top) * WEB.canvas.height / r.height);
+      _web_note_pointer(x, y);
+      return [x, y];
+    },
+
+    // Fingers: the one finger that works the screen, and the fling a drag leaves behind.
+    finger: null,
+    fling: 0,
+    flingAt: 0,
+    flingCarry: 0,
+    tapSlop: 10,  // picture pixels a tap may wander
+
+    fingerDown: function (e) {
+      WEB.fling = 0;
+      document.body.classList.add('finger');
+      _web_note_finger(1);
+      var p = WEB.pointAt(e);
+      var drags = _web_finger_drags_at(p[0], p[1]) !== 0;
+      WEB.finger = {id: e.pointerId, x: p[0], y: p[1], lastY: e.clientY, mode: drags ? 'pending' : 'press', moves: []};
+      if (!drags) _web_note_button(1);
+    },
+
+    fingerMove: function (e) {
+      var f = WEB.finger;
+      if (!f || f.id !== e.pointerId) return;
+      var r = WEB.canvas.getBoundingClientRect();
+      var scale = WEB.canvas.height / r.height;
+      if (f.mode === 'press') { WEB.pointAt(e); return; }
+      if (f.mode === 'pending') {
+        var p = [(e.clientX - r.left) * scale, (e.clientY - r.top) * scale];
+        if (Math.abs(p[0] - f.x) <= WEB.tapSlop && Math.abs(p[1] - f.y) <= WEB.tapSlop) return;
+        f.mode = 'drag';
+      }
+      // The text stays under the finger: a finger moving up moves the text up.
+      var moved = (f.lastY - e.clientY) * scale;
+      f.lastY = e.clientY;
+      WEB.scrollText(moved);
+      f.moves.push([e.timeStamp, moved]);
+    },
+
+    fingerUp: function (e, cancelled) {
+      var f = WEB.finger;
+      if (!f || f.id !== e.pointerId) return;
+      WEB.finger = null;
+      if (f.mode === 'press') {
+        _web_note_button(0);
+      } else if (f.mode === 'pending' && !cancelled) {
+        _web_note_pointer(f.x, f.y);
+        _web_note_button(1);
+        _web_note_button(0);
+      } else if (f.mode === 'drag') {
+        // The fling keeps the speed of the last tenth of a second of the drag.
+        var recent = f.moves.filter(function (m) { return e.timeStamp - m[0] <= 100; });
+        var pixels = recent.reduce(function (sum, m) { return sum + m[1]; }, 0);
+        var span = recent.length > 1 ? e.timeStamp - recent[0][0] : 0;
+        if (span > 0 && Math.abs(pixels / span) > 0.1) {
+          WEB.fling = pixels / span;  // picture pixels a millisecond
+          WEB.flingAt = performance.now();
+          requestAnimationFrame(WEB.flingStep);
+        }
+      }
+    },
+
+    // Whole pixels to the program; the fractions wait for the next move.
+    scrollText: function (pixels) {
+      WEB.flingCarry += pixels;
+      var whole = Math.trunc(WEB.flingCarry);
+      WEB.flingCarry -= whole;
+      if (whole !== 0) _web_note_finger_scroll(whole);
+    },
+
+    flingStep: function (now) {
+      if (WEB.fling === 0) return;
+      var dt = Math.max(0, Math.min(now - WEB.flingAt, 50));
+      WEB.flingAt = now;
+      WEB.scrollText(WEB.fling * dt);
+      WEB.fling *= Math.exp(-dt / 325);  // slows down to a stop in about a second
+      if (Math.abs(WEB.fling) < 0.02) WEB.fling = 0;
+      else requestAnimationFrame(WEB.flingStep);
+    },
+
+    // The on-screen keyboard: an invisible text field that takes the typed text while
+    // the search line is open (a touch screen's keyboard opens only for a focused field).
+    typeField: null,
+
+    typeInto: function () {
+      var t = WEB.typeField;
+      t.value = '';
+      t.focus({preventScroll: true});
     },
 
     listen: function () {
       var c = WEB.canvas;
       window.addEventListener('resize', WEB.fit);
       document.addEventListener('fullscreenchange', WEB.fit);
-      window.addEventListener('mousemove', WEB.pointAt);
-      c.addEventListener('mousedown', function (e) {
+      // Mouse, finger and pen alike through pointer events; a mouse works as it always
+      // has, a finger taps, pulls the text or presses the scrollbar.
+      c.style.touchAction = 'none';
+      window.addEventListener('pointermove', function (e) {
+        if (e.pointerType === 'mouse') {
+          WEB.pointAt(e);
+          _web_note_finger(0);
+          document.body.classList.remove('finger');
+        } else {
+          WEB.fingerMove(e);
+        }
+      });
+      c.addEventListener('pointerdown', function (e) {
         WEB.startAudio();
+        e.preventDefault();
+        if (e.pointerType !== 'mouse') {
+          if (!WEB.finger) WEB.fingerDown(e);
+          try { c.setPointerCapture(e.pointerId); } catch (err) {}
+          return;
+        }
+        _web_note_finger(0);
         WEB.pointAt(e);
         if (e.button === 0) _web_note_button(1);
-        e.preventDefault();
       });
-      window.addEventListener('mouseup', function (e) {
+      window.addEventListener('pointerup', function (e) {
+        if (e.pointerType !== 'mouse') { WEB.fingerUp(e, false); return; }
         WEB.pointAt(e);
         if (e.button === 0) _web_note_button(0);
       });
+      window.addEventListener('pointercancel', function (e) { WEB.fingerUp(e, true); });
       c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
       window.addEventListener('wheel', function (e) {
         // One step per message: away from the user is up.
@@ -118,16 +329,19 @@ mergeInto(LibraryManager.library, {
           return;
         }
         // The key's own text on the user's layout: one character ('/', '?', '+', a
-        // letter); names such as 'Enter' or 'Dead' type nothing.
+        // letter); names such as 'Enter' or 'Dead' type nothing. In the text field the
+        // field's input events carry the text.
+        var inField = e.target === WEB.typeField;
         var text = !chord && typeof e.key === 'string' && Array.from(e.key).length === 1 ? e.key : '';
         var ours = _web_key_is_ours(e.keyCode) !== 0;
         // The program's keys and text are its own: the page does not scroll, move focus,
         // go back, or open the browser's help or find bar (F1, F3, Ctrl+F, '/').
-        if (ours || text) e.preventDefault();
+        if (ours || (text && !inField)) e.preventDefault();
+        _web_note_finger(0);
         // Every press counts, as on the desktop: a key held down counts once, while its
         // text repeats.
         if (!e.repeat) _web_note_key(e.keyCode, 1);
-        if (text) _web_note_text(text.codePointAt(0));
+        if (text && !inField) _web_note_text(text.codePointAt(0));
       });
       window.addEventListener('keyup', function (e) {
         if (_web_key_is_ours(e.keyCode)) {
@@ -135,6 +349,32 @@ mergeInto(LibraryManager.library, {
           _web_note_key(e.keyCode, 0);
         }
       });
+      var t = WEB.typeField = document.createElement('input');
+      t.type = 'text';
+      t.setAttribute('aria-label', 'Search the issue');
+      t.autocapitalize = 'off';
+      t.autocomplete = 'off';
+      t.spellcheck = false;
+      t.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px';
+      document.body.appendChild(t);
+      t.addEventListener('input', function (e) {
+        if (e.inputType === 'deleteContentBackward') {
+          _web_note_key(8, 1);
+          _web_note_key(8, 0);
+        }
+        Array.from(t.value).forEach(function (ch) { _web_note_text(ch.codePointAt(0)); });
+        t.value = '';
+      });
+      // The search key for touch screens: opens the search line and the keyboard at once
+      // (a keyboard opens only within the tap itself).
+      var key = document.getElementById('search-key');
+      if (key) {
+        key.addEventListener('click', function (e) {
+          e.preventDefault();
+          WEB.typeInto();
+          if (!WEB.typing) _web_note_text(47);  // '/'
+        });
+      }
       // Hidden (another tab, a closed lid) or left (reload, closed tab): the program
       // keeps its state while it still can.
       document.addEventListener('visibilitychange', function () {
@@ -153,15 +393,33 @@ mergeInto(LibraryManager.library, {
     c.width = width;
     c.height = height;
     WEB.canvas = c;
-    WEB.context = c.getContext('2d', {alpha: false});
+    // The frame goes to the screen as a WebGL texture of the program's own pixels
+    // (0x00RRGGBB words: bytes B, G, R, 0), which the shader reads in that order: no
+    // conversion on the page's thread. Without WebGL (or with ?present=2d in the
+    // address) the program converts the frame to RGBA for a 2D canvas.
+    if (!/[?&]present=2d\b/.test(location.search)) WEB.gl = WEB.openGl(c);
+    if (!WEB.gl) WEB.context = c.getContext('2d', {alpha: false});
     WEB.fit();
     WEB.listen();
+    WEB.offerPage();
     // What the tests read about the sound.
     Module['webAudioFigures'] = function () {
       return {pulledFrames: WEB.pulledFrames, firstBlockAt: WEB.firstBlockAt, leastSlack: WEB.leastSlack, blocks: WEB.blocks, lateBlocks: WEB.lateBlocks,
               now: WEB.audio ? WEB.audio.currentTime : -1,
-              state: WEB.audio ? WEB.audio.state : 'none', blockFrames: WEB.blockFrames};
+              state: WEB.audio ? WEB.audio.state : 'none', aheadFrames: WEB.aheadFrames};
     };
+  },
+
+  // True when the frame went to WebGL; false asks for the RGBA frame (web_page_present).
+  web_page_present_direct__deps: ['$WEB'],
+  web_page_present_direct: function (pixels, width, height) {
+    var gl = WEB.gl;
+    if (!gl) return 0;
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE,
+                     HEAPU8.subarray(pixels, pixels + width * height * 4));
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    WEB.feed();
+    return 1;
   },
 
   web_page_present__deps: ['$WEB'],
@@ -171,6 +429,7 @@ mergeInto(LibraryManager.library, {
       WEB.imageAt = rgba;
     }
     WEB.context.putImageData(WEB.image, 0, 0);
+    WEB.feed();
   },
 
   web_page_show_pointer__deps: ['$WEB'],
@@ -179,7 +438,11 @@ mergeInto(LibraryManager.library, {
   },
 
   web_page_typing__deps: ['$WEB'],
-  web_page_typing: function (typing) { WEB.typing = typing !== 0; },
+  web_page_typing: function (typing) {
+    WEB.typing = typing !== 0;
+    // The search line closed: so does the on-screen keyboard.
+    if (!WEB.typing && WEB.typeField && document.activeElement === WEB.typeField) WEB.typeField.blur();
+  },
 
   // The stored files go back into the folder. Storage that is switched off or full, or
   // an entry that is not ours, counts as nothing kept; the program itself judges each

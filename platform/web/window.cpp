@@ -9,6 +9,8 @@
 // so and when the page is hidden or left.
 #include <emscripten.h>
 
+#include <wasm_simd128.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -23,6 +25,7 @@
 extern "C" {
 void web_page_open(const char* title, int32_t width, int32_t height);
 void web_page_present(const uint32_t* rgba, int32_t width, int32_t height);
+int32_t web_page_present_direct(const uint32_t* pixels, int32_t width, int32_t height);
 void web_page_show_pointer(int32_t show);
 void web_page_error(const char* caption, const char* text);
 void web_page_typing(int32_t typing);
@@ -44,9 +47,22 @@ struct PageWindow {
   double stepMs = 0.0;
   double presentMs = 0.0;
   double firstPresentMs = -1.0;
+  // The time of each frame (the step with its Present), the latest kFrameTimes of them.
+  static constexpr int32_t kFrameTimes = 1024;
+  float frameMs[kFrameTimes] = {};
+  int32_t frameTimeCount = 0;
   bool typing = false;
   bool stateRestored = false;
   FrameStep leaving = nullptr;
+  // A press that no frame has seen yet keeps the button down until one has: a click
+  // whose press and release fall between two frames (a quick tap) still counts.
+  bool pressUnseen = false;
+  bool releaseHeld = false;
+  // Fingers: where a finger pulls the text instead of pressing, the pixels it has
+  // pulled since the program last took them, and whether a finger was the last input.
+  FingerDragArea fingerDragArea = nullptr;
+  int32_t fingerScroll = 0;
+  bool fingerLast = false;
 };
 
 PageWindow page;
@@ -56,8 +72,16 @@ void Tick() {
   ++page.ticks;
   if (!RunFrameAtRefresh(page.pacing, now) || !page.step) return;
   page.step();
-  page.stepMs += emscripten_get_now() - now;
+  const double spent = emscripten_get_now() - now;
+  page.stepMs += spent;
+  page.frameMs[page.frameTimeCount++ % PageWindow::kFrameTimes] = float(spent);
   ++page.frames;
+  // This frame has seen the press; a release that came with it counts from the next.
+  page.pressUnseen = false;
+  if (page.releaseHeld) {
+    page.releaseHeld = false;
+    NoteLeftButton(false);
+  }
 }
 
 Key KeyOfCode(int32_t keyCode) {
@@ -110,7 +134,27 @@ std::string Utf8Of(uint32_t c) {
 // The page's listeners (page.js) call these between frames.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_note_pointer(int32_t x, int32_t y) { NotePointerMove(x, y); }
-EMSCRIPTEN_KEEPALIVE void web_note_button(int32_t down) { NoteLeftButton(down != 0); }
+EMSCRIPTEN_KEEPALIVE void web_note_button(int32_t down) {
+  if (down != 0) {
+    NoteLeftButton(true);
+    page.pressUnseen = true;
+    page.releaseHeld = false;
+  } else if (page.pressUnseen) {
+    page.releaseHeld = true;
+  } else {
+    NoteLeftButton(false);
+  }
+}
+// A finger (or pen) touches the screen at (x, y): true where it pulls the text rather
+// than pressing (the page then sends a tap as a click, a drag as pulled pixels).
+EMSCRIPTEN_KEEPALIVE int32_t web_finger_drags_at(int32_t x, int32_t y) {
+  return page.fingerDragArea && page.fingerDragArea(x, y) ? 1 : 0;
+}
+// Pixels a finger pulled the text by: above zero towards the text's end (the finger
+// moved up).
+EMSCRIPTEN_KEEPALIVE void web_note_finger_scroll(int32_t pixels) { page.fingerScroll += pixels; }
+// The last input came from a finger (1) or from a mouse or a key (0).
+EMSCRIPTEN_KEEPALIVE void web_note_finger(int32_t finger) { page.fingerLast = finger != 0; }
 EMSCRIPTEN_KEEPALIVE void web_note_wheel(int32_t direction) { NoteWheel(direction); }
 EMSCRIPTEN_KEEPALIVE void web_note_key(int32_t keyCode, int32_t down) { NoteKey(KeyOfCode(keyCode), down != 0); }
 EMSCRIPTEN_KEEPALIVE int32_t web_key_is_ours(int32_t keyCode) { return KeyOfCode(keyCode) != kKeyCount; }
@@ -129,6 +173,8 @@ EMSCRIPTEN_KEEPALIVE void web_note_focus_lost() {
   // Keys released while the tab was away must not stay down.
   for (int32_t k = 0; k < kKeyCount; ++k) NoteKey(Key(k), false);
   NoteLeftButton(false);
+  page.pressUnseen = false;
+  page.releaseHeld = false;
 }
 // Test hooks: the browser's refreshes and the frames run so far, the milliseconds spent
 // in the frames and in their Present, the first frame's time.
@@ -137,6 +183,11 @@ EMSCRIPTEN_KEEPALIVE int32_t web_frames_run() { return page.frames; }
 EMSCRIPTEN_KEEPALIVE double web_frame_milliseconds() { return page.stepMs; }
 EMSCRIPTEN_KEEPALIVE double web_present_milliseconds() { return page.presentMs; }
 EMSCRIPTEN_KEEPALIVE double web_first_frame_at() { return page.firstPresentMs; }
+// The latest frames' times (milliseconds, as floats; at most 1024, oldest overwritten),
+// counted from the last reset.
+EMSCRIPTEN_KEEPALIVE const float* web_frame_times() { return page.frameMs; }
+EMSCRIPTEN_KEEPALIVE int32_t web_frame_time_count() { return page.frameTimeCount; }
+EMSCRIPTEN_KEEPALIVE void web_frame_times_reset() { page.frameTimeCount = 0; }
 }
 
 void RunFrames(FrameStep step) {
@@ -160,6 +211,16 @@ void SetTypingText(bool typing) {
 
 void SetPageLeaving(FrameStep save) { page.leaving = save; }
 
+void SetFingerDragArea(FingerDragArea area) { page.fingerDragArea = area; }
+
+int32_t TakeFingerScroll() {
+  const int32_t pixels = page.fingerScroll;
+  page.fingerScroll = 0;
+  return pixels;
+}
+
+bool FingerWasLastInput() { return page.fingerLast; }
+
 void KeepUserState() {
   if (page.stateRestored) web_page_keep_state(kStateFolder);
 }
@@ -174,12 +235,17 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
 
 int32_t Present(const ScreenBuffer& screen) {
   const double start = emscripten_get_now();
-  // 0x00RRGGBB to the canvas's bytes R, G, B, A.
-  for (int32_t i = 0; i < kScreenPixels; ++i) {
-    const uint32_t p = screen.pixel[i];
-    page.rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+  if (web_page_present_direct(screen.pixel, kScreenWidth, kScreenHeight) == 0) {
+    // A 2D canvas: 0x00RRGGBB (bytes B, G, R, 0) to its bytes R, G, B, A, four pixels a step.
+    const v128_t opaque = wasm_i32x4_splat(int32_t(0xFF000000u));
+    for (int32_t i = 0; i < kScreenPixels; i += 4) {
+      const v128_t bgr0 = wasm_v128_load(&screen.pixel[i]);
+      const v128_t rgb0 = wasm_i8x16_shuffle(bgr0, bgr0, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+      wasm_v128_store(&page.rgba[i], wasm_v128_or(rgb0, opaque));
+    }
+    static_assert(kScreenPixels % 4 == 0);
+    web_page_present(page.rgba, kScreenWidth, kScreenHeight);
   }
-  web_page_present(page.rgba, kScreenWidth, kScreenHeight);
   const double end = emscripten_get_now();
   if (page.firstPresentMs < 0) page.firstPresentMs = end;
   page.presentMs += end - start;

@@ -37,6 +37,19 @@ TEST_F(HotspotTest, SpritesTakeTheirColoursFromTheirIndices) {
   }
 }
 
+// While a finger works the screen the pointer is not drawn; it is again once a mouse
+// does.
+TEST_F(HotspotTest, AHiddenPointerIsNotDrawn) {
+  NotePointerMove(400, 300);
+  pointerHidden = true;
+  ReaderTestFrame();
+  EXPECT_FALSE(SpriteShownAt(kScrollSprite, 400, 300));
+  EXPECT_FALSE(SpriteShownAt(kArrowSprite, 400, 300));
+  pointerHidden = false;
+  ReaderTestFrame();
+  EXPECT_TRUE(SpriteShownAt(kScrollSprite, 400, 300));
+}
+
 TEST_F(HotspotTest, HoverUsesTheInclusiveRectangles) {
   const struct {
     int32_t x, y, row;

@@ -490,5 +490,38 @@ TEST_F(ScrollTest, ArrowKeysWaitWhileASectionChanges) {
   }
 }
 
+// A finger pulls the text by whole pixels: the text's pixel position moves by exactly
+// that much, within the first and the last top line; a section change and a short
+// section hold it.
+TEST_F(ScrollTest, AFingerPullMovesTheTextByItsPixelsWithinTheText) {
+  struct Case {
+    int32_t topLine, offset, pixels, wantTop, wantOffset;
+  } cases[] = {
+      {1, 1, 120, 11, 1},            // 11 -> 131: ten lines on, the same offset
+      {1, 1, 5, 2, 8},               // 11 -> 16
+      {11, 1, -120, 1, 1},           // back again
+      {1, 1, -500, 0, 0},            // held at the start
+      {kLastTop - 1, 0, 500, kLastTop, 0},  // held at the end
+      {100, -11, 0, 100, -11},       // nothing to do: untouched
+      {100, 5, -3, 100, 8},
+  };
+  for (const Case& c : cases) {
+    ShowLong(c.topLine, c.offset);
+    ScrollByPixels(c.pixels);
+    EXPECT_EQ(readerState.topLine, c.wantTop) << c.topLine << " " << c.offset << " " << c.pixels;
+    EXPECT_EQ(readerState.lineOffset, c.wantOffset) << c.topLine << " " << c.offset << " " << c.pixels;
+  }
+  ShowLong(100, 5);
+  StartSectionTransition(2);
+  ScrollByPixels(60);
+  EXPECT_EQ(readerState.topLine, 100);
+  EXPECT_EQ(readerState.lineOffset, 5);
+  ShowLongScratchSection(kWindowLines);
+  readerState.topLine = 1;
+  readerState.lineOffset = 1;
+  ScrollByPixels(60);
+  EXPECT_EQ(readerState.topLine, 1);
+}
+
 }  // namespace
 }  // namespace reader_test

@@ -1,7 +1,9 @@
 // A static web server for the web edition's folder, on the loopback address only:
 //   node serve.mjs FOLDER [PORT]
-// Files go out gzip-compressed to browsers that take it, as a web server would
-// usually send them. Also used by the browser test (import { serve }).
+// Files go out gzip-compressed (level 9) to browsers that take it, with a validator
+// (ETag) that a browser revalidates with, as a web server would usually send them.
+// Also used by the browser test (import { serve }), which reads what went out:
+// server.sent (bytes of the bodies sent, as compressed) and server.files (the names).
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -12,6 +14,8 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // Each file is compressed once for as long as it stays unchanged.
@@ -35,16 +39,27 @@ export function serve(folder, port = 0) {
       response.end('not found');
       return;
     }
+    const stat = fs.statSync(file);
+    const etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag, Vary: 'Accept-Encoding' };
+    server.files.push(name);
+    if (request.headers['if-none-match'] === etag) {
+      response.writeHead(304, headers);
+      response.end();
+      return;
+    }
     let body = fs.readFileSync(file);
-    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       body = gzipped(file, body);
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
+    server.sent += body.length;
     response.writeHead(200, headers);
     response.end(body);
   });
+  server.sent = 0;
+  server.files = [];
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 

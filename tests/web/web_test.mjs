@@ -1,22 +1,33 @@
 // The web edition as a reader meets it, in Debian's Chromium (headless):
 //   node web_test.mjs SITE_FOLDER NATIVE_BUILD TMP
 // Serves the folder on the loopback address and loads the page. The start picture
-// shows and stays still, with no sound before a gesture; a click starts the intro
-// (the bars at their rows and colours, everything moving) and its tune, whose first
-// samples equal the kit's one-frame render; a second click enters the reader, whose
-// text window equals the native in-process render pixel for pixel, with tune 1
-// sounding as libxmp renders it; a section button, the wheel, End and Tab work with the
-// canvas scaled (and the page's own keys stay out of the way); the sound has no gap; F toggles the browser's full screen;
-// the reader's own keys reach the program and not the browser (F1 and any key after
-// it, + and - with the volume note, / and Ctrl+F with a typed query whose f types
-// rather than switching full screen, Enter to the hit with its mark as the native
-// build draws it); ESC ends with the closing picture and silence. The place is kept
-// in the browser's storage: after a reload the ticker offers it and Backspace goes
-// there, the volume is as it was, a reload without ESC keeps the place too, and a
-// damaged stored value counts as none. The issue's web page is served beside the
-// program and linked from it. No console error or unhandled rejection on the way.
-// Prints the figures: time to first frame, transfer size, reader frames per second,
-// the mean time of a reader frame, and how far the sound kept ahead of the browser.
+// shows and stays still, with no sound before a gesture; a click with no time between
+// press and release starts the intro (the bars at their rows and colours, everything
+// moving) and its tune, whose first samples equal the kit's one-frame render; the
+// background and the tunes the page made from their text sources equal the committed
+// files; a second click enters the reader, whose text window equals the native
+// in-process render pixel for pixel, with tune 1 sounding as libxmp renders it; a
+// section button (again a zero-time click), the wheel, End and Tab work with the canvas
+// scaled (and the page's own keys stay out of the way); F toggles the browser's full
+// screen; the reader's own keys reach the program and not the browser (F1 and any key
+// after it, + and - with the volume note, / and Ctrl+F with a typed query whose f types
+// rather than switching full screen, Enter to the hit with its mark as the native build
+// draws it); the sound has no late block; ESC ends with the closing picture and
+// silence, and a click there reads again where the reader was. The place is kept in the
+// browser's storage: after a reload the ticker offers it and Backspace goes there, the
+// volume is as it was, a reload without ESC keeps the place too, and a damaged stored
+// value counts as none. The issue's web page is served beside the program and linked
+// from it.
+// With touch emulated: taps start, enter and change section, a finger drag moves the
+// text under the finger (with no pointer drawn), a flick goes on and stops, the search
+// key opens the search line and the on-screen keyboard's field. At 360 x 740 the page
+// offers the web page first, which reads there without sideways scrolling at 16 px or
+// more. Offline (server gone, browser offline) a reload opens and plays; a page thread
+// busy 100 ms every second for 10 s leaves no late audio block; a new site version
+// replaces the old cache online. No console error or unhandled rejection on the way.
+// A first visit fetches at most 500 kB (gzip -9). Prints the figures: time to first
+// frame, transfer size, the median reader frame with Present beside the native
+// benchmark's, reader frames per second, and how far ahead the sound was kept.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -130,18 +141,21 @@ try {
       console.error(`unhandled rejection: ${(e.reason && e.reason.message) || e.reason}`);
     });
   });
-  const cdp = await page.target().createCDPSession();
-  await cdp.send('Network.enable');
-  let transfer = 0;
-  cdp.on('Network.loadingFinished', (e) => { transfer += e.encodedDataLength; });
 
-  const grab = async () => Buffer.from(await page.evaluate(() => {
+  const grabOf = async (p) => Buffer.from(await p.evaluate(() => {
+    // The canvas as shown (WebGL or 2D), copied onto a 2D canvas to read.
     const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const copy = document.createElement('canvas');
+    copy.width = c.width;
+    copy.height = c.height;
+    const g = copy.getContext('2d');
+    g.drawImage(c, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
     return btoa(s);
   }), 'base64');
+  const grab = () => grabOf(page);
   // Screen pixel (x, y) of the 800 x 600 picture, wherever the page has put and scaled it.
   const at = async (x, y) => {
     const r = await page.evaluate(() => {
@@ -188,6 +202,12 @@ try {
     Module._web_first_frame_at() >= 0, { timeout: 10000 });
   await firstFrame();
   const firstFrameMs = await call('_web_first_frame_at');
+  // Everything a first visit fetches: the page's files, and what the service worker
+  // keeps for reading offline (revalidated, so a file already fetched costs nothing).
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await sleep(500);
+  const firstVisit = server.sent;
+  const fetched = [...new Set(server.files)].join(' ');
   const loading = await page.evaluate(() => performance.getEntriesByType('resource')
     .map((e) => `${e.name.replace(/.*\//, '')} ${e.responseEnd.toFixed(0)} ms`).join(', '));
   check(firstFrameMs < 1000, `the first frame shows within a second of loading (${firstFrameMs.toFixed(0)} ms)`);
@@ -201,8 +221,13 @@ try {
   check((await page.evaluate(() => Module.webAudioFigures().state)) === 'none', 'no sound starts before a gesture');
   check((await page.evaluate(() => document.title)) === 'THE VELDRUNE', 'the page is titled as the window is');
 
-  // The first click: the intro and its tune.
-  await press(400, 300);
+  // The first click, with no time between press and release (as a quick tap): the
+  // intro and its tune.
+  const click = async (x, y) => {
+    const [px, py] = await at(x, y);
+    await page.mouse.click(px, py);
+  };
+  await click(400, 300);
   await sleep(1000);
   const intro1 = await grab();
   await sleep(300);
@@ -223,6 +248,22 @@ try {
   check(soundMatches(introSound, introReference),
     'the intro\'s first 1.5 s through the page\'s audio equal the kit\'s one-frame render');
 
+  // The background and the tunes the page made from their text sources are the
+  // committed files, byte for byte.
+  const madeAsset = async (n) => Buffer.from(await page.evaluate((k) => {
+    const from = Module._web_made_asset(k);
+    const u8 = Module.HEAPU8.subarray(from, from + Module._web_made_asset_bytes(k));
+    let s = '';
+    for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, n), 'base64');
+  const committed = [path.join(source, 'assets', 'background.bmp'),
+    ...[1, 2, 3, 4].map((n) => path.join(source, 'assets', 'tunes', `tune${n}.xm`))];
+  const madeSame = [];
+  for (let n = 0; n <= 4; ++n) madeSame.push((await madeAsset(n)).equals(fs.readFileSync(committed[n])));
+  check(madeSame.every((x) => x), `the page made the background and the four tunes as the committed files (${madeSame})`);
+  const madeMs = await call('_web_made_assets_milliseconds');
+
   // A larger window: the canvas scales by whole numbers and the pointer maps back.
   await page.setViewport({ width: 1700, height: 1300 });
   await sleep(300);
@@ -240,9 +281,31 @@ try {
   const counters = () => page.evaluate(() => ({
     at: performance.now(), refreshes: Module._web_refreshes(), frames: Module._web_frames_run(),
     ms: Module._web_frame_milliseconds(), presentMs: Module._web_present_milliseconds() }));
+  await call('_web_frame_times_reset');
   const c0 = await counters();
   await sleep(5000);
   const c1 = await counters();
+  const frameTimes = await page.evaluate(() => {
+    const n = Math.min(Module._web_frame_time_count(), 1024);
+    return Array.from(Module.HEAPF32.subarray(Module._web_frame_times() >> 2, (Module._web_frame_times() >> 2) + n));
+  });
+  const median = (values) => {
+    const v = [...values].sort((a, b) => a - b);
+    return v.length ? (v[(v.length - 1) >> 1] + v[v.length >> 1]) / 2 : NaN;
+  };
+  const frameMedianMs = median(frameTimes);
+  // The same frames natively, measured now on the same machine (the benchmark program,
+  // where it was built).
+  let nativeFrame = 'no native benchmark built';
+  const bench = path.join(build, 'bench', 'veldrune_bench');
+  if (fs.existsSync(bench)) {
+    const b = run(bench, ['--benchmark_filter=BM_ReaderFrameAllLayers$', '--benchmark_repetitions=5',
+      '--benchmark_report_aggregates_only=true', '--benchmark_format=json']);
+    try {
+      const m = JSON.parse(b.out.slice(b.out.indexOf('{'))).benchmarks.find((x) => x.aggregate_name === 'median');
+      nativeFrame = `native ReaderFrame median ${(m.real_time / (m.time_unit === 'ns' ? 1000 : 1)).toFixed(0)} us`;
+    } catch (e) { nativeFrame = `native benchmark unreadable: ${e.message}`; }
+  }
   const frames = c1.frames - c0.frames;
   const fps = frames * 1000 / (c1.at - c0.at);
   const refreshRate = (c1.refreshes - c0.refreshes) * 1000 / (c1.at - c0.at);
@@ -259,8 +322,9 @@ try {
     'libxmp renders tune 1 for reference');
   check(soundMatches(tuneSound, tuneReference), 'tune 1 follows the intro, as libxmp renders it');
 
-  // A section button, the wheel and a key, with the picture scaled.
-  await press(156, 85);
+  // A section button (clicked with no time between press and release), the wheel and
+  // a key, with the picture scaled.
+  await click(156, 85);
   await sleep(2500);
   check(differing(await grab(), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
     'a section button opens its section');
@@ -371,26 +435,33 @@ try {
 
   // The sound kept ahead of the browser's clock all along: no block came late.
   const audio = await page.evaluate(() => Module.webAudioFigures());
-  const consumed = (audio.now - audio.firstBlockAt) * 44100;
-  const ahead = audio.pulledFrames - consumed;
-  check(ahead >= 0 && audio.leastSlack > 0, `the page's sound has no gap: every block was ready ` +
-    `${(audio.leastSlack * 1000).toFixed(1)} ms or more before it played (${audio.lateBlocks} of ${audio.blocks} late), and the sound stayed ` +
-    `${(ahead / 44.1).toFixed(0)} ms ahead of the browser's clock over ${(consumed / 44100).toFixed(1)} s`);
+  check(audio.blocks > 1000 && audio.lateBlocks === 0 && audio.leastSlack > 0,
+    `the page's sound has no gap: ${audio.lateBlocks} of ${audio.blocks} blocks late, the worklet held ` +
+    `${(audio.leastSlack * 1000).toFixed(1)} ms or more when asked for a block`);
 
+  // The text window as the reader shows it now, to read again at after ESC.
+  const beforeClosing = await grab();
   // ESC: the closing picture, the music ends, the frames stop, and the place is kept.
   await page.keyboard.down('Escape');
   await sleep(100);
   await page.keyboard.up('Escape');
   await sleep(400);
   const closing = await grab();
-  const stopped = await call('_web_frames_run');
   await sleep(300);
   check(barsAtTheirRows(closing) && countColour(closing, 0, 230, 800, 140, [255, 255, 255]) > 300,
     'ESC shows the closing picture');
-  check((await call('_web_frames_run')) === stopped, 'the frames stop after the closing picture');
+  check(differing(closing, await grab(), { w: 800, h: 600, x: 0, y: 0 }) === 0, 'the closing picture stays');
   check((await call('_web_audio_sources')) === 0, 'the music ends with the magazine');
+  // Reading again: a click on the closing picture, and the reader is back where it was,
+  // with its tune; ESC closes it again.
+  await click(400, 300);
+  await sleep(600);
+  check(differing(await grab(), beforeClosing, TEXT_WINDOW) === 0 && (await call('_web_audio_sources')) > 0,
+    'a click on the closing picture reads again where the reader was, with the music');
+  await escape();
+  await sleep(400);
+  check(barsAtTheirRows(await grab()) && (await call('_web_audio_sources')) === 0, 'ESC closes it again');
 
-  const firstVisit = transfer;
   // The stored state file's text.
   const storedState = () => page.evaluate(() => {
     try { return JSON.parse(window.localStorage.getItem('veldrune-state')).state || ''; } catch (e) { return ''; }
@@ -446,14 +517,182 @@ try {
     issueText === fs.readFileSync(path.join(build, 'issue', 'veldrune-22.html'), 'utf8') && linked.length > 0,
     `the issue's web page is served beside the program and linked from it ("${linked}")`);
 
+  // Fingers, in a page with touch emulated: a tap starts, a tap enters the reader, a
+  // tap on a section button opens it; a finger dragged 120 pixels up moves the text
+  // ten lines, with no pointer drawn; the search key opens the search line and the
+  // on-screen keyboard's field, whose typed text reaches the query.
+  {
+    const touch = await browser.newPage();
+    await touch.setViewport({ width: 1024, height: 768, hasTouch: true, isMobile: false });
+    await touch.goto(url, { waitUntil: 'load' });
+    await touch.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._web_first_frame_at() >= 0);
+    const tapAt = async (x, y) => {
+      const b = await touch.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      });
+      const point = [b.left + (x + 0.5) * b.width / 800, b.top + (y + 0.5) * b.height / 600];
+      return point;
+    };
+    const grabTouch = () => grabOf(touch);
+    const tap = async (x, y) => {
+      const [px, py] = await tapAt(x, y);
+      await touch.touchscreen.tap(px, py);
+    };
+    await tap(400, 300);
+    await sleep(1000);
+    const introRunning = (await touch.evaluate(() => Module.webAudioFigures().state)) === 'running';
+    await tap(400, 590);
+    await sleep(1500);
+    const readerShown = differing(await grabTouch(), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0;
+    check(introRunning && readerShown, 'a tap starts the intro with its sound, a tap enters the reader');
+    await tap(156, 85);
+    await sleep(2500);
+    check(differing(await grabTouch(), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
+      'a tap on a section button opens the section');
+    const [dx, dy] = await tapAt(400, 420);
+    await touch.touchscreen.touchStart(dx, dy);
+    for (let i = 1; i <= 12; ++i) {
+      await touch.touchscreen.touchMove(dx, dy - 10 * i);
+      await sleep(30);
+    }
+    await sleep(300);  // held still: no fling after the finger lifts
+    await touch.touchscreen.touchEnd();
+    await sleep(500);
+    check(differing(await grabTouch(), nativeRender('dragged', 2, 11, 1), TEXT_WINDOW, true) === 0,
+      'a finger dragged 120 pixels up moves the text ten lines, under the finger, with no pointer drawn');
+    // A quick flick: the text goes on after the finger has left, slowing to a stop.
+    await touch.touchscreen.touchStart(dx, dy);
+    for (let i = 1; i <= 4; ++i) {
+      await touch.touchscreen.touchMove(dx, dy - 8 * i);
+      await sleep(10);
+    }
+    await touch.touchscreen.touchEnd();
+    const flung = [];
+    for (let i = 0; i < 4; ++i) {
+      await sleep(150);
+      flung.push((await grabTouch()).subarray(4 * 800 * TEXT_WINDOW.y, 4 * 800 * (TEXT_WINDOW.y + TEXT_WINDOW.h)).toString('base64'));
+    }
+    await sleep(1500);
+    const settledA = await grabTouch();
+    await sleep(300);
+    const settledB = await grabTouch();
+    check(flung[0] !== flung[1] && differing(settledA, settledB, TEXT_WINDOW) === 0,
+      'a flick goes on after the finger has left and comes to a stop');
+    await touch.tap('#search-key');
+    await sleep(300);
+    const fieldFocused = await touch.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT');
+    await touch.keyboard.type('disqualified', { delay: 60 });
+    await sleep(300);
+    const line = countColour(await grabTouch(), STRIP.x, STRIP.y, STRIP.w, STRIP.h, YELLOW);
+    await touch.keyboard.press('Enter');
+    await sleep(2500);
+    check(fieldFocused && line > 20 && differing(await grabTouch(), nativeRender('found', 13, 168, 0, 'disqualified'), TEXT_WINDOW, true) === 0,
+      `the search key opens the search line with the keyboard's field, and its typed text finds the hit (${fieldFocused}, ${line})`);
+    await touch.keyboard.press('Escape');
+    await sleep(300);
+    check(await touch.evaluate(() => !document.activeElement || document.activeElement.tagName !== 'INPUT'),
+      'the keyboard\'s field lets go when the search line closes');
+    await touch.close();
+  }
+
+  // A phone held upright (360 x 740): the page offers the issue as a web page first,
+  // and that page reads well there: no sideways scrolling, text of 16 px or more.
+  {
+    const phone = await browser.newPage();
+    await phone.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    await phone.goto(url, { waitUntil: 'load' });
+    await phone.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._web_first_frame_at() >= 0);
+    const offered = await phone.evaluate(() => !document.getElementById('offer').hidden);
+    await phone.screenshot({ path: path.join(tmp, 'phone-offer.png') });
+    await Promise.all([phone.waitForNavigation({ waitUntil: 'load' }), phone.tap('#read-page')]);
+    const look = await phone.evaluate(() => ({
+      page: location.pathname,
+      sideways: document.documentElement.scrollWidth - window.innerWidth,
+      font: parseFloat(getComputedStyle(document.body).fontSize),
+      widest: Math.max(...Array.from(document.querySelectorAll('body *')).map((e) => e.getBoundingClientRect().right)) - window.innerWidth,
+    }));
+    await phone.screenshot({ path: path.join(tmp, 'phone-page.png') });
+    check(offered && look.page.endsWith('/veldrune-22.html'), 'at 360 x 740 the page offers the issue as a web page');
+    check(look.sideways <= 0 && look.widest <= 0 && look.font >= 16,
+      `the issue's web page reads at 360 x 740: no sideways scrolling, body text ${look.font} px (${JSON.stringify(look)})`);
+    // The magazine anyway: the offer goes and the start picture waits for its tap.
+    await phone.goto(url, { waitUntil: 'load' });
+    await phone.tap('#start-anyway');
+    check(await phone.evaluate(() => document.getElementById('offer').hidden), 'the magazine can be started anyway');
+    await phone.close();
+  }
+
+  // Offline: after one visit the magazine opens and plays with the browser offline and
+  // the server gone; the sound keeps going through a page thread busy 100 ms every
+  // second; a new version of the site replaces the old one on the next visits online.
+  {
+    const copy = path.join(tmp, 'site');
+    fs.cpSync(site, copy, { recursive: true });
+    let own = await serve(copy);
+    const port = own.address().port;
+    const ownUrl = `http://127.0.0.1:${port}/`;
+    const off = await browser.newPage();
+    await off.setViewport({ width: 1024, height: 768 });
+    const shown = () => off.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+      Module._web_first_frame_at() >= 0, { timeout: 10000 });
+    await off.goto(ownUrl, { waitUntil: 'load' });
+    await shown();
+    await off.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    await new Promise((resolve) => own.close(resolve));
+    await off.setOfflineMode(true);
+    await off.reload({ waitUntil: 'load' });
+    await shown();
+    const [ox, oy] = await off.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    });
+    await off.mouse.click(ox, oy);
+    await sleep(1500);
+    const sound = await off.evaluate(() => ({ sources: Module._web_audio_sources(), ...Module.webAudioFigures() }));
+    check(sound.sources > 0 && sound.state === 'running' && sound.pulledFrames > 44100,
+      `offline, a reload shows the start picture and a click starts the intro with its sound (${JSON.stringify(sound)})`);
+    const lateBefore = sound.lateBlocks;
+    await off.evaluate(() => new Promise((resolve) => {
+      let rounds = 0;
+      const busy = setInterval(() => {
+        const until = performance.now() + 100;
+        while (performance.now() < until) { /* a page thread busy for 100 ms */ }
+        if (++rounds === 10) { clearInterval(busy); resolve(); }
+      }, 1000);
+    }));
+    await sleep(300);
+    const busy = await off.evaluate(() => Module.webAudioFigures());
+    check(busy.lateBlocks - lateBefore === 0 && busy.blocks - sound.blocks > 3000,
+      `a page thread busy 100 ms every second for 10 s leaves no gap: ${busy.lateBlocks - lateBefore} late blocks of ` +
+      `${busy.blocks - sound.blocks}, the worklet held ${(busy.leastSlack * 1000).toFixed(1)} ms or more`);
+    // A new version of the site, online again.
+    fs.writeFileSync(path.join(copy, 'index.html'), fs.readFileSync(path.join(copy, 'index.html'), 'utf8') + '<!-- the next version -->\n');
+    const worker = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'sw.js'), worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+    own = await serve(copy, port);
+    await off.setOfflineMode(false);
+    await off.reload({ waitUntil: 'load' });
+    await off.waitForFunction(async () => (await caches.keys()).join() === 'veldrune-next', { timeout: 10000, polling: 200 })
+      .catch(() => {});
+    await off.reload({ waitUntil: 'load' });
+    const next = await off.evaluate(async () => ({ caches: (await caches.keys()).join(), marked: new XMLSerializer().serializeToString(document).includes('the next version') }));
+    check(next.caches === 'veldrune-next' && next.marked,
+      `a new version replaces the old one on the next visit online, its cache alone kept (${JSON.stringify(next)})`);
+    await off.close();
+    own.close();
+  }
+
   check(problems.length === 0, `no console error or unhandled rejection${problems.length ? `: ${problems.join(' | ')}` : ''}`);
 
   console.log(`figure: first frame ${firstFrameMs.toFixed(0)} ms after the page started loading (loaded: ${loading})`);
-  console.log(`figure: transfer ${firstVisit} bytes (${(firstVisit / 1048576).toFixed(2)} MiB) as served gzip-compressed`);
+  console.log(`figure: transfer ${firstVisit} bytes (${(firstVisit / 1024).toFixed(0)} KiB) as served gzip-compressed (-9): ${fetched}`);
+  console.log(`figure: reader frame with Present, median ${(frameMedianMs * 1000).toFixed(0)} us over ${frameTimes.length} frames (${nativeFrame})`);
+  console.log(`figure: the page made its background and tunes in ${madeMs.toFixed(0)} ms while the start picture waited`);
   console.log(`figure: reader ${fps.toFixed(1)} frames/s on a ${refreshRate.toFixed(1)} Hz refresh; ` +
     `ReaderFrame ${(frameMs * 1000).toFixed(0)} us, of it Present ${(presentMs * 1000).toFixed(0)} us ` +
     `(${((frameMs - presentMs) * 1000).toFixed(0)} us without)`);
-  check(firstVisit <= 1.5e6, 'the whole transfer is at most 1.5 MB');
+  check(firstVisit <= 500000, `a first visit fetches at most 500 kB, gzip -9 (${firstVisit} bytes)`);
   exitCode = failures.length === 0 ? 0 : 1;
 } finally {
   await browser.close();

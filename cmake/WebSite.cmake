@@ -1,0 +1,20 @@
+# cmake -DSITE=DIR -DTEMPLATE=sw.js -P WebSite.cmake
+# Writes DIR/sw.js from its template: the list of the site's files it keeps for reading
+# offline, and the site's version, a digest of those files, so that any change to one of
+# them makes a new service worker and a new cache.
+set(files index.html veldrune.js veldrune.wasm veldrune-22.html manifest.webmanifest
+  icons/veldrune-32.png icons/veldrune-128.png icons/veldrune-256.png)
+set(digests "")
+set(listed "'./'")
+foreach(f IN LISTS files)
+  if(NOT EXISTS ${SITE}/${f})
+    message(FATAL_ERROR "the site has no ${f}")
+  endif()
+  file(SHA256 ${SITE}/${f} digest)
+  string(APPEND digests "${f} ${digest}\n")
+  string(APPEND listed ", '${f}'")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 SITE_VERSION)
+set(SITE_FILES ${listed})
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

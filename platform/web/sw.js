@@ -1,0 +1,32 @@
+// The site's service worker: after one visit the magazine opens and plays with no
+// network. The site's files are kept in a cache named after this version of the site
+// (a digest of the files, written in when the site is built); when a visit finds a
+// new version, its files are fetched into a new cache and the old cache is removed.
+const VERSION = '@SITE_VERSION@';
+const FILES = [@SITE_FILES@];
+const CACHE = `veldrune-${VERSION}`;
+
+self.addEventListener('install', (event) => {
+  // Revalidated with the server, so a changed file is never taken from the browser's
+  // ordinary cache.
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith('veldrune-') && n !== CACHE).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  const url = new URL(event.request.url);
+  if (url.origin !== self.location.origin) return;
+  // The folder's address is its index.html.
+  const key = url.pathname.endsWith('/') ? new URL('index.html', url).href : url.href;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(key, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(event.request)));
+});
