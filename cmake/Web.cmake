@@ -62,6 +62,11 @@ target_compile_definitions(veldrune_web_core PUBLIC BUILDING_STATIC XMP_SYM_VISI
 target_compile_options(veldrune_web_core PUBLIC -msimd128)
 target_compile_options(veldrune_web_core PRIVATE ${VELDRUNE_WARNINGS})
 set_source_files_properties(gfx/blend.cpp PROPERTIES COMPILE_OPTIONS "-ftree-vectorize")
+# The music kit, the generators and the rest that runs seldom or has time to spare are
+# built for size: the 68000's many instruction handlers are most of the code.
+set(web_small_sources ${web_core_sources})
+list(FILTER web_small_sources INCLUDE REGEX "/(kit|tools|music)/|(^|/)(tools|kit|music)/")
+set_property(SOURCE ${web_small_sources} APPEND PROPERTY COMPILE_OPTIONS -Os)
 set_source_files_properties(app/options.cpp PROPERTIES COMPILE_DEFINITIONS VELDRUNE_VERSION="${PROJECT_VERSION}")
 
 file(GLOB web_adapter_sources CONFIGURE_DEPENDS platform/web/*.cpp)
@@ -80,8 +85,8 @@ set(icon_dir ${CMAKE_SOURCE_DIR}/packaging/icons)
 add_custom_command(TARGET veldrune POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${web_dir}/manifest.webmanifest ${CMAKE_BINARY_DIR}/site/
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/site/icons
-  COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/veldrune-32.png ${icon_dir}/veldrune-128.png
-    ${icon_dir}/veldrune-256.png ${CMAKE_BINARY_DIR}/site/icons/
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/veldrune-32.png ${icon_dir}/veldrune-256.png
+    ${CMAKE_BINARY_DIR}/site/icons/
   VERBATIM)
 
 # The page for reading without the program: the native build's --export, which holds

@@ -1,17 +1,20 @@
 # cmake -DSITE=DIR -DTEMPLATE=sw.js -P WebSite.cmake
-# Writes DIR/sw.js from its template: the list of the site's files it keeps for reading
-# offline, and the site's version, a digest of those files, so that any change to one of
-# them makes a new service worker and a new cache.
-set(files index.html veldrune.js veldrune.wasm veldrune-22.html manifest.webmanifest
-  icons/veldrune-32.png icons/veldrune-128.png icons/veldrune-256.png)
+# Writes DIR/sw.js from its template: the list of the files it fetches and keeps at the
+# first visit for playing offline (the issue's web page is kept once it is read), and the
+# site's version, a digest of all the site's files, so that any change to one of them
+# makes a new service worker and a new cache.
+set(files index.html veldrune.js veldrune.wasm manifest.webmanifest icons/veldrune-32.png icons/veldrune-256.png)
+set(versioned ${files} veldrune-22.html)
 set(digests "")
 set(listed "'./'")
-foreach(f IN LISTS files)
+foreach(f IN LISTS versioned)
   if(NOT EXISTS ${SITE}/${f})
     message(FATAL_ERROR "the site has no ${f}")
   endif()
   file(SHA256 ${SITE}/${f} digest)
   string(APPEND digests "${f} ${digest}\n")
+endforeach()
+foreach(f IN LISTS files)
   string(APPEND listed ", '${f}'")
 endforeach()
 string(SHA256 version "${digests}")

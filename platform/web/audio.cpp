@@ -1,5 +1,5 @@
 // The audio output in a browser tab: the page (page.js) pulls the mix on its own
-// thread, a quarter of a second ahead of what plays, and posts it to an AudioWorklet
+// thread, half a second ahead of what plays, and posts it to an AudioWorklet
 // that plays it on the browser's audio thread, once a user's gesture has let the page
 // sound. The program has no other thread: a source is added or removed only between
 // two pulls.

@@ -92,17 +92,17 @@ mergeInto(LibraryManager.library, {
     },
 
     // The sound runs off the page's thread: an AudioWorklet plays what the page has fed
-    // it ahead of time (a quarter of a second), so a page busy for a while (a long
+    // it ahead of time (half a second), so a page busy for a while (a long
     // frame, a garbage collection, a layout) leaves no gap. The worklet counts the
     // blocks it had to play short of samples (late ones) and tells the page.
-    aheadFrames: 11025,
+    aheadFrames: 22050,
     feedFramesMost: 4096,
     workletSource: [
       'class Feed extends AudioWorkletProcessor {',
       '  constructor() {',
       '    super();',
       '    this.queue = []; this.at = 0; this.queued = 0; this.started = false;',
-      '    this.blocks = 0; this.late = 0; this.played = 0; this.least = 1e9;',
+      '    this.blocks = 0; this.late = 0; this.played = 0; this.least = 1e9; this.lateAt = [];',
       '    this.port.onmessage = (e) => { this.queue.push(e.data); this.queued += e.data[0].length; };',
       '  }',
       '  process(inputs, outputs) {',
@@ -111,7 +111,7 @@ mergeInto(LibraryManager.library, {
       '      this.started = true;',
       '      ++this.blocks;',
       '      this.least = Math.min(this.least, this.queued);',
-      '      if (this.queued < n) ++this.late;',
+      '      if (this.queued < n && ++this.late <= 16) this.lateAt.push(currentTime);',
       '    }',
       '    let i = 0;',
       '    while (i < n && this.queue.length > 0) {',
@@ -122,7 +122,7 @@ mergeInto(LibraryManager.library, {
       '      if (this.at === chunk[0].length) { this.queue.shift(); this.at = 0; }',
       '    }',
       '    left.fill(0, i); right.fill(0, i);',
-      '    if ((this.blocks & 15) === 0) this.port.postMessage({blocks: this.blocks, late: this.late, played: this.played, least: this.least});',
+      '    if ((this.blocks & 15) === 0) this.port.postMessage({blocks: this.blocks, late: this.late, played: this.played, least: this.least, lateAt: this.lateAt});',
       '    return true;',
       '  }',
       '}',
@@ -149,6 +149,7 @@ mergeInto(LibraryManager.library, {
           WEB.lateBlocks = e.data.late;
           WEB.playedFrames = e.data.played;
           WEB.leastSlack = e.data.least / ctx.sampleRate;
+          WEB.lateAt = e.data.lateAt;
         };
         node.connect(ctx.destination);
         WEB.node = node;
@@ -404,7 +405,7 @@ mergeInto(LibraryManager.library, {
     WEB.offerPage();
     // What the tests read about the sound.
     Module['webAudioFigures'] = function () {
-      return {pulledFrames: WEB.pulledFrames, firstBlockAt: WEB.firstBlockAt, leastSlack: WEB.leastSlack, blocks: WEB.blocks, lateBlocks: WEB.lateBlocks,
+      return {lateAt: WEB.lateAt || [], pulledFrames: WEB.pulledFrames, firstBlockAt: WEB.firstBlockAt, leastSlack: WEB.leastSlack, blocks: WEB.blocks, lateBlocks: WEB.lateBlocks,
               now: WEB.audio ? WEB.audio.currentTime : -1,
               state: WEB.audio ? WEB.audio.state : 'none', aheadFrames: WEB.aheadFrames};
     };

@@ -1,5 +1,5 @@
 // The site's service worker: after one visit the magazine opens and plays with no
-// network. The site's files are kept in a cache named after this version of the site
+// network. The program's files are kept in a cache named after this version of the site
 // (a digest of the files, written in when the site is built); when a visit finds a
 // new version, its files are fetched into a new cache and the old cache is removed.
 const VERSION = '@SITE_VERSION@';
@@ -26,7 +26,11 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== self.location.origin) return;
   // The folder's address is its index.html.
   const key = url.pathname.endsWith('/') ? new URL('index.html', url).href : url.href;
-  event.respondWith(caches.open(CACHE)
-    .then((cache) => cache.match(key, { ignoreSearch: true }))
-    .then((kept) => kept || fetch(event.request)));
+  // Kept files come from the cache; anything else (the web page, say) is
+  // fetched and kept once it has been asked for.
+  event.respondWith(caches.open(CACHE).then((cache) => cache.match(key, { ignoreSearch: true }).then((kept) =>
+    kept || fetch(event.request).then((response) => {
+      if (response.ok && response.type === 'basic') cache.put(key, response.clone());
+      return response;
+    }))));
 });

@@ -437,7 +437,7 @@ try {
   const audio = await page.evaluate(() => Module.webAudioFigures());
   check(audio.blocks > 1000 && audio.lateBlocks === 0 && audio.leastSlack > 0,
     `the page's sound has no gap: ${audio.lateBlocks} of ${audio.blocks} blocks late, the worklet held ` +
-    `${(audio.leastSlack * 1000).toFixed(1)} ms or more when asked for a block`);
+    `${(audio.leastSlack * 1000).toFixed(1)} ms or more when asked for a block (late at ${audio.lateAt.map((t) => t.toFixed(2))} s)`);
 
   // The text window as the reader shows it now, to read again at after ESC.
   const beforeClosing = await grab();
@@ -454,10 +454,11 @@ try {
   check((await call('_web_audio_sources')) === 0, 'the music ends with the magazine');
   // Reading again: a click on the closing picture, and the reader is back where it was,
   // with its tune; ESC closes it again.
-  await click(400, 300);
+  await click(400, 590);  // (below the text window, where the pointer then stands)
   await sleep(600);
-  check(differing(await grab(), beforeClosing, TEXT_WINDOW) === 0 && (await call('_web_audio_sources')) > 0,
-    'a click on the closing picture reads again where the reader was, with the music');
+  const again = { differing: differing(await grab(), beforeClosing, TEXT_WINDOW), sources: await call('_web_audio_sources') };
+  check(again.differing === 0 && again.sources > 0,
+    `a click on the closing picture reads again where the reader was, with the music (${JSON.stringify(again)})`);
   await escape();
   await sleep(400);
   check(barsAtTheirRows(await grab()) && (await call('_web_audio_sources')) === 0, 'ESC closes it again');
