@@ -62,10 +62,11 @@ target_compile_definitions(veldrune_web_core PUBLIC BUILDING_STATIC XMP_SYM_VISI
 target_compile_options(veldrune_web_core PUBLIC -msimd128)
 target_compile_options(veldrune_web_core PRIVATE ${VELDRUNE_WARNINGS})
 set_source_files_properties(gfx/blend.cpp PROPERTIES COMPILE_OPTIONS "-ftree-vectorize")
-# The music kit, the generators and the rest that runs seldom or has time to spare are
-# built for size: the 68000's many instruction handlers are most of the code.
+# The music kit and the music, which have time to spare, are built for size: the
+# 68000's many instruction handlers are most of the code. The generators, which make
+# the background and the tunes while the start picture waits, are built for speed.
 set(web_small_sources ${web_core_sources})
-list(FILTER web_small_sources INCLUDE REGEX "/(kit|tools|music)/|(^|/)(tools|kit|music)/")
+list(FILTER web_small_sources INCLUDE REGEX "(^|/)(kit|music)/")
 set_property(SOURCE ${web_small_sources} APPEND PROPERTY COMPILE_OPTIONS -Os)
 set_source_files_properties(app/options.cpp PROPERTIES COMPILE_DEFINITIONS VELDRUNE_VERSION="${PROJECT_VERSION}")
 

@@ -216,7 +216,7 @@ std::string IssueHtml() {
          ".rule,.bar{display:inline-block;letter-spacing:0}.bar{font-weight:bold}\n"
          // A narrow screen (a phone held upright) wraps the long lines instead of
          // scrolling them sideways.
-         "@media (max-width:48em){pre{white-space:pre-wrap;overflow-wrap:anywhere}.rule,.bar{max-width:100%;overflow:hidden}}\n";
+         "@media (max-width:48em){pre{white-space:break-spaces;overflow-wrap:anywhere}.rule,.bar{max-width:100%;overflow:hidden}}\n";
   out += RuleCss() + "\n" + InkCss() + "\n";
   out += "@media print{body{background:#fff;color:#000;max-width:none}a,h1,h2{color:#000}"
          "article{border-color:#000}pre{white-space:pre-wrap}"

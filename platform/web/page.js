@@ -236,14 +236,18 @@ mergeInto(LibraryManager.library, {
         _web_note_button(1);
         _web_note_button(0);
       } else if (f.mode === 'drag') {
-        // The fling keeps the speed of the last tenth of a second of the drag.
-        var recent = f.moves.filter(function (m) { return e.timeStamp - m[0] <= 100; });
-        var pixels = recent.reduce(function (sum, m) { return sum + m[1]; }, 0);
-        var span = recent.length > 1 ? e.timeStamp - recent[0][0] : 0;
-        if (span > 0 && Math.abs(pixels / span) > 0.1) {
-          WEB.fling = pixels / span;  // picture pixels a millisecond
-          WEB.flingAt = performance.now();
-          requestAnimationFrame(WEB.flingStep);
+        // A finger that lifts while moving flings the text on at the speed of its last
+        // moves (up to four, over at most 150 ms); one that stood still leaves it.
+        var last = f.moves.length ? f.moves[f.moves.length - 1][0] : -1e9;
+        var recent = f.moves.filter(function (m) { return last - m[0] <= 150; }).slice(-4);
+        if (e.timeStamp - last <= 100 && recent.length >= 2) {
+          var pixels = recent.slice(1).reduce(function (sum, m) { return sum + m[1]; }, 0);
+          var speed = pixels / Math.max(last - recent[0][0], 8);  // picture pixels a millisecond
+          if (Math.abs(speed) > 0.05) {
+            WEB.fling = speed;
+            WEB.flingAt = performance.now();
+            requestAnimationFrame(WEB.flingStep);
+          }
         }
       }
     },
@@ -324,7 +328,8 @@ mergeInto(LibraryManager.library, {
         // as Ctrl+Alt, still types).
         var chord = (e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph');
         var plain = !e.altKey && !chord;
-        if ((plain && e.code === 'KeyF' && !WEB.typing) || (e.altKey && e.key === 'Enter')) {
+        var inField = e.target === WEB.typeField;
+        if ((plain && e.code === 'KeyF' && !WEB.typing && !inField) || (e.altKey && e.key === 'Enter')) {
           e.preventDefault();
           if (!e.repeat) WEB.toggleFullScreen();
           return;
@@ -332,7 +337,6 @@ mergeInto(LibraryManager.library, {
         // The key's own text on the user's layout: one character ('/', '?', '+', a
         // letter); names such as 'Enter' or 'Dead' type nothing. In the text field the
         // field's input events carry the text.
-        var inField = e.target === WEB.typeField;
         var text = !chord && typeof e.key === 'string' && Array.from(e.key).length === 1 ? e.key : '';
         var ours = _web_key_is_ours(e.keyCode) !== 0;
         // The program's keys and text are its own: the page does not scroll, move focus,

@@ -42,8 +42,8 @@ export function serve(folder, port = 0) {
     const stat = fs.statSync(file);
     const etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag, Vary: 'Accept-Encoding' };
-    server.files.push(name);
     if (request.headers['if-none-match'] === etag) {
+      server.files.push(`${name} (unchanged)`);
       response.writeHead(304, headers);
       response.end();
       return;
@@ -55,6 +55,7 @@ export function serve(folder, port = 0) {
     }
     headers['Content-Length'] = body.length;
     server.sent += body.length;
+    server.files.push(`${name} ${body.length}`);
     response.writeHead(200, headers);
     response.end(body);
   });

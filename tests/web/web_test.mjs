@@ -123,6 +123,8 @@ function barsAtTheirRows(rgba) {
 const server = await serve(site);
 // A first request compresses the files, as a server would have them ready.
 await fetch(`http://127.0.0.1:${server.address().port}/veldrune.wasm`, { headers: { 'Accept-Encoding': 'gzip' } });
+server.sent = 0;
+server.files = [];
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',
@@ -207,7 +209,7 @@ try {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await sleep(500);
   const firstVisit = server.sent;
-  const fetched = [...new Set(server.files)].join(' ');
+  const fetched = server.files.join(' ');
   const loading = await page.evaluate(() => performance.getEntriesByType('resource')
     .map((e) => `${e.name.replace(/.*\//, '')} ${e.responseEnd.toFixed(0)} ms`).join(', '));
   check(firstFrameMs < 1000, `the first frame shows within a second of loading (${firstFrameMs.toFixed(0)} ms)`);
@@ -562,11 +564,12 @@ try {
     await sleep(500);
     check(differing(await grabTouch(), nativeRender('dragged', 2, 11, 1), TEXT_WINDOW, true) === 0,
       'a finger dragged 120 pixels up moves the text ten lines, under the finger, with no pointer drawn');
-    // A quick flick: the text goes on after the finger has left, slowing to a stop.
+    // A flick back down: the text goes on after the finger has left, slowing to a stop
+    // (before the section's start).
     await touch.touchscreen.touchStart(dx, dy);
     for (let i = 1; i <= 4; ++i) {
-      await touch.touchscreen.touchMove(dx, dy - 8 * i);
-      await sleep(10);
+      await touch.touchscreen.touchMove(dx, dy + 8 * i);
+      await sleep(30);
     }
     await touch.touchscreen.touchEnd();
     const flung = [];
@@ -580,6 +583,9 @@ try {
     const settledB = await grabTouch();
     check(flung[0] !== flung[1] && differing(settledA, settledB, TEXT_WINDOW) === 0,
       'a flick goes on after the finger has left and comes to a stop');
+    // (From the start of section 3, as the search above.)
+    await touch.keyboard.press('Tab');
+    await sleep(2500);
     await touch.tap('#search-key');
     await sleep(300);
     const fieldFocused = await touch.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT');
@@ -592,8 +598,8 @@ try {
       `the search key opens the search line with the keyboard's field, and its typed text finds the hit (${fieldFocused}, ${line})`);
     await touch.keyboard.press('Escape');
     await sleep(300);
-    check(await touch.evaluate(() => !document.activeElement || document.activeElement.tagName !== 'INPUT'),
-      'the keyboard\'s field lets go when the search line closes');
+    const focusAfter = await touch.evaluate(() => document.activeElement ? document.activeElement.tagName : 'none');
+    check(focusAfter !== 'INPUT', `the keyboard's field lets go when the search line closes (${focusAfter})`);
     await touch.close();
   }
 
