@@ -77,15 +77,20 @@ struct MadeAssets {
   std::vector<unsigned char> background;
   std::vector<uint8_t> tune[kTuneCount + 1];
   int32_t made = 0;  // 0 nothing yet; then the background, then tunes 1..4
+  // The tune being made: its song, and the next of its instruments to synthesise.
+  Song song;
+  int32_t nextInstrument = -1;  // -1: the song is not read yet
   double milliseconds = 0.0;
 };
 
 MadeAssets made;
 constexpr int32_t kAssetCount = 1 + kTuneCount;
 
-// Makes the next asset; false once all are made. The start picture makes one a frame
-// while it waits for the click; Startup's caller makes the rest at once.
-bool MakeNextAsset() {
+// One slice of the making (the background, a song read, an instrument synthesised or
+// a module written: tens of milliseconds); false once everything is made. The start
+// picture and the intro make a slice a frame, so neither waits for all of it; the
+// reader, which needs it, makes the rest at once.
+bool MakeAssetSlice() {
   if (made.made >= kAssetCount) return false;
   const double start = PageMilliseconds();
   if (made.made == 0) {
@@ -97,19 +102,25 @@ bool MakeNextAsset() {
       WriteLine(("background.txt:" + std::to_string(line) + ": " + error).c_str());
       made.background.assign(sizeof(backgroundBmp), 0);
     }
+    ++made.made;
+  } else if (made.nextInstrument < 0) {
+    made.song = ParseSong(kWebTuneSongs[made.made], "tune" + std::to_string(made.made) + ".song");
+    made.nextInstrument = 0;
+  } else if (made.nextInstrument < int32_t(made.song.instruments.size())) {
+    Synthesise(made.song.instruments[size_t(made.nextInstrument++)]);
   } else {
-    Song song = ParseSong(kWebTuneSongs[made.made], "tune" + std::to_string(made.made) + ".song");
-    for (Instrument& inst : song.instruments) Synthesise(inst);
-    made.tune[made.made] = WriteXm(song);
+    made.tune[made.made] = WriteXm(made.song);
+    made.song = Song{};
+    made.nextInstrument = -1;
+    ++made.made;
   }
-  ++made.made;
   made.milliseconds += PageMilliseconds() - start;
   return true;
 }
 
-// After Startup: the made background and tunes in place of the stand-ins.
+// Before the reader: the made background and tunes in place of the stand-ins.
 void UseMadeAssets() {
-  while (MakeNextAsset()) {
+  while (MakeAssetSlice()) {
   }
   DecodeBackground(made.background.data());
   for (int32_t n = 1; n <= kTuneCount; ++n) {
@@ -182,7 +193,7 @@ void Step() {
     case Stage::kStartPage: {
       GetAsyncKeyState(kKeyEscape);  // a press before the intro does not count in it
       if (!Clicked()) {
-        MakeNextAsset();
+        MakeAssetSlice();
         return;
       }
       // The click is over: the intro starts on a black screen, as it does natively.
@@ -192,12 +203,15 @@ void Step() {
         run.errorUntil = PageMilliseconds() + kErrorWaitMs;
         return;
       }
-      UseMadeAssets();
       run.stage = Stage::kIntro;
       [[fallthrough]];
     }
     case Stage::kIntro:
-      if (IntroFrame()) return;
+      if (IntroFrame()) {
+        MakeAssetSlice();
+        return;
+      }
+      UseMadeAssets();
       SwitchToReader();
       run.stage = Stage::kReader;
       SetPageLeaving(KeepPlace);
@@ -228,7 +242,7 @@ void Step() {
 }  // namespace
 
 // Test hooks: the bytes the page made (0 the background BMP, 1..4 the tunes) and the
-// milliseconds spent making them. ("used": kept and exported, as the adapter's
+// milliseconds spent making them (in slices, while the start picture and the intro run). ("used": kept and exported, as the adapter's
 // EMSCRIPTEN_KEEPALIVE functions are.)
 #define WEB_HOOK extern "C" __attribute__((used))
 WEB_HOOK const unsigned char* web_made_asset(int32_t n) {

@@ -341,8 +341,8 @@ mergeInto(LibraryManager.library, {
         var ours = _web_key_is_ours(e.keyCode) !== 0;
         // The program's keys and text are its own: the page does not scroll, move focus,
         // go back, or open the browser's help or find bar (F1, F3, Ctrl+F, '/').
-        if (ours || (text && !inField)) e.preventDefault();
-        _web_note_finger(0);
+        // (In the text field a key that types, F among them, is left to the field.)
+        if (inField ? ours && !text : ours || text) e.preventDefault();
         // Every press counts, as on the desktop: a key held down counts once, while its
         // text repeats.
         if (!e.repeat) _web_note_key(e.keyCode, 1);

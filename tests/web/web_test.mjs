@@ -250,21 +250,6 @@ try {
   check(soundMatches(introSound, introReference),
     'the intro\'s first 1.5 s through the page\'s audio equal the kit\'s one-frame render');
 
-  // The background and the tunes the page made from their text sources are the
-  // committed files, byte for byte.
-  const madeAsset = async (n) => Buffer.from(await page.evaluate((k) => {
-    const from = Module._web_made_asset(k);
-    const u8 = Module.HEAPU8.subarray(from, from + Module._web_made_asset_bytes(k));
-    let s = '';
-    for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
-    return btoa(s);
-  }, n), 'base64');
-  const committed = [path.join(source, 'assets', 'background.bmp'),
-    ...[1, 2, 3, 4].map((n) => path.join(source, 'assets', 'tunes', `tune${n}.xm`))];
-  const madeSame = [];
-  for (let n = 0; n <= 4; ++n) madeSame.push((await madeAsset(n)).equals(fs.readFileSync(committed[n])));
-  check(madeSame.every((x) => x), `the page made the background and the four tunes as the committed files (${madeSame})`);
-  const madeMs = await call('_web_made_assets_milliseconds');
 
   // A larger window: the canvas scales by whole numbers and the pointer maps back.
   await page.setViewport({ width: 1700, height: 1300 });
@@ -280,6 +265,21 @@ try {
   await sleep(2500);
   check(differing(await grab(), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0,
     'the reader\'s text window equals the native in-process render');
+  // The background and the tunes the page made from their text sources are the
+  // committed files, byte for byte.
+  const madeAsset = async (n) => Buffer.from(await page.evaluate((k) => {
+    const from = Module._web_made_asset(k);
+    const u8 = Module.HEAPU8.subarray(from, from + Module._web_made_asset_bytes(k));
+    let s = '';
+    for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, n), 'base64');
+  const committed = [path.join(source, 'assets', 'background.bmp'),
+    ...[1, 2, 3, 4].map((n) => path.join(source, 'assets', 'tunes', `tune${n}.xm`))];
+  const madeSame = [];
+  for (let n = 0; n <= 4; ++n) madeSame.push((await madeAsset(n)).equals(fs.readFileSync(committed[n])));
+  check(madeSame.every((x) => x), `the page made the background and the four tunes as the committed files (${madeSame})`);
+  const madeMs = await call('_web_made_assets_milliseconds');
   const counters = () => page.evaluate(() => ({
     at: performance.now(), refreshes: Module._web_refreshes(), frames: Module._web_frames_run(),
     ms: Module._web_frame_milliseconds(), presentMs: Module._web_present_milliseconds() }));
@@ -695,7 +695,7 @@ try {
   console.log(`figure: first frame ${firstFrameMs.toFixed(0)} ms after the page started loading (loaded: ${loading})`);
   console.log(`figure: transfer ${firstVisit} bytes (${(firstVisit / 1024).toFixed(0)} KiB) as served gzip-compressed (-9): ${fetched}`);
   console.log(`figure: reader frame with Present, median ${(frameMedianMs * 1000).toFixed(0)} us over ${frameTimes.length} frames (${nativeFrame})`);
-  console.log(`figure: the page made its background and tunes in ${madeMs.toFixed(0)} ms while the start picture waited`);
+  console.log(`figure: the page made its background and tunes in ${madeMs.toFixed(0)} ms, in slices while the start picture and the intro ran`);
   console.log(`figure: reader ${fps.toFixed(1)} frames/s on a ${refreshRate.toFixed(1)} Hz refresh; ` +
     `ReaderFrame ${(frameMs * 1000).toFixed(0)} us, of it Present ${(presentMs * 1000).toFixed(0)} us ` +
     `(${((frameMs - presentMs) * 1000).toFixed(0)} us without)`);
