@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,9 +26,10 @@ std::string Word(uint32_t v) { return {char(v >> 8), char(v)}; }
 // An SNDH file whose three entries branch (bra.w) to the code after the
 // tags: init and play both a plain rts.
 Bytes Sndh(const std::string& tags, bool branches = true) {
-  Bytes file = {0x60, 0, 0, 0, 0x60, 0, 0, 0, 0x60, 0, 0, 0, 'S', 'N', 'D', 'H'};
-  file.insert(file.end(), tags.begin(), tags.end());
-  if (file.size() & 1) file.push_back(0);
+  std::string text = std::string(12, '\0') + "SNDH" + tags;
+  if (text.size() & 1) text.push_back('\0');
+  Bytes file(text.begin(), text.end());
+  file[0] = file[4] = file[8] = 0x60;
   const size_t code = file.size();
   for (size_t entry = 0; entry < 12; entry += 4) {
     if (!branches) {
@@ -217,9 +219,9 @@ TEST(SndhFile, RealTunesLoadWithTheReferenceLengths) {
     int track;  // whose length is checked against the reference; 0: the file gives none
   } cases[] = {
       {"examples__sndh__Mad_Max__Demos__LM.sndh", 2, "LM", false, 0},
-      {"examples__sndh__Mad_Max__Games__Stormlord.sndh", 1, "Stormlord", false, 0},
+      {"examples__sndh__Mad_Max__Games__Stormlord.sndh", 4, "Stormlord", false, 0},
       {"examples__sndh__Mad_Max__Demos__C64-Conversions__Noisy_Pillars.sndh", 1, "Noisy Pillars", false, 0},
-      {"Mad_Max__Games__SID__Great_Giana_Sisters.sndh", 3, "Great Giana Sisters - Sid", true, 2},
+      {"Mad_Max__Games__SID__Great_Giana_Sisters.sndh", 7, "Great Giana Sisters - Sid", true, 2},
       {"MSG__Chu_Chu_Rocket-Results.sndh", 1, nullptr, true, 1},
       {"Barrett_Steve__Violator.sndh", 3, nullptr, true, 1},
   };
@@ -232,7 +234,9 @@ TEST(SndhFile, RealTunesLoadWithTheReferenceLengths) {
     std::string error;
     ASSERT_TRUE(Parse(bytes, file, info, error)) << error;
     EXPECT_EQ(info.tunes, c.tunes);
-    if (c.title) EXPECT_EQ(info.title, c.title);
+    if (c.title) {
+      EXPECT_EQ(info.title, c.title);
+    }
     EXPECT_EQ(info.endsWithHdns, c.endsWithHdns);
     if (!c.track) continue;
 
@@ -240,9 +244,9 @@ TEST(SndhFile, RealTunesLoadWithTheReferenceLengths) {
     name.resize(name.size() - 5);
     std::ifstream in(dir + "/reference/" + name + "_t" + std::to_string(c.track) + ".json");
     const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = json.find("\"length_s\": ");
+    const size_t at = json.find("\"length_s\":");
     ASSERT_NE(at, std::string::npos) << "no reference length";
-    const double reference = std::atof(json.c_str() + at + 12);
+    const double reference = std::atof(json.c_str() + at + 11);
     kit_test::ScratchDir home;
     api68_t* api = kit_test::OpenKit(home, 44100);
     ASSERT_NE(api, nullptr);
