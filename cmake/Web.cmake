@@ -33,7 +33,7 @@ list(APPEND web_core_sources
   tools/bmpgen/canvas.cpp tools/bmpgen/elements.cpp tools/bmpgen/label_font.cpp tools/bmpgen/layout.cpp
   tools/xmcompose/song_parse.cpp tools/xmcompose/synth.cpp tools/xmcompose/xm_write.cpp)
 set(web_texts ${CMAKE_BINARY_DIR}/generated/web_texts.cpp)
-set(background_text ${CMAKE_SOURCE_DIR}/assets/background.txt)
+set(background_text ${VELDRUNE_ISSUE_DIR}/background.txt)
 set(web_text_sources ${background_text})
 set(web_texts_code "// The web edition's text sources of its background and tunes. Written by cmake/Web.cmake.\n")
 string(APPEND web_texts_code "#include \"content/content_data.h\"\n")
@@ -41,7 +41,7 @@ file(READ ${background_text} text)
 string(APPEND web_texts_code "extern const char* const kWebBackgroundText = R\"veldrune(${text})veldrune\";\n")
 string(APPEND web_texts_code "extern const char* const kWebTuneSongs[kTuneCount + 1] = {\n  nullptr,\n")
 foreach(n 1 2 3 4)
-  set(song ${CMAKE_SOURCE_DIR}/assets/tunes/tune${n}.song)
+  set(song ${VELDRUNE_ISSUE_DIR}/tunes/tune${n}.song)
   list(APPEND web_text_sources ${song})
   file(READ ${song} text)
   string(APPEND web_texts_code "  R\"veldrune(${text})veldrune\",\n")
@@ -105,7 +105,7 @@ add_custom_target(issue_page ALL DEPENDS ${CMAKE_BINARY_DIR}/site/veldrune-22.ht
 
 # The service worker, last: its version is a digest of the site's files.
 add_custom_target(site_worker ALL
-  COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DTEMPLATE=${web_dir}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DTEMPLATE=${web_dir}/sw.js -DCACHE=${VELDRUNE_WEB_CACHE}
     -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
   DEPENDS ${web_dir}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
   COMMENT "Writing the service worker"

@@ -1,4 +1,4 @@
-# cmake -DSITE=DIR -DTEMPLATE=sw.js -P WebSite.cmake
+# cmake -DSITE=DIR -DTEMPLATE=sw.js -DCACHE=NAME -P WebSite.cmake
 # Writes DIR/sw.js from its template: the list of the files it fetches and keeps at the
 # first visit for playing offline (the issue's web page is kept once it is read), and the
 # site's version, a digest of all the site's files, so that any change to one of them
@@ -20,4 +20,5 @@ endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 16 SITE_VERSION)
 set(SITE_FILES ${listed})
+set(SITE_CACHE ${CACHE})
 configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

@@ -4,7 +4,10 @@
 // new version, its files are fetched into a new cache and the old cache is removed.
 const VERSION = '@SITE_VERSION@';
 const FILES = [@SITE_FILES@];
-const CACHE = `veldrune-${VERSION}`;
+// The issue's own name for its caches (issue.txt's web-cache), so that another issue on
+// the same site keeps its own.
+const CACHE_PREFIX = '@SITE_CACHE@';
+const CACHE = `${CACHE_PREFIX}-${VERSION}`;
 
 self.addEventListener('install', (event) => {
   // Revalidated with the server, so a changed file is never taken from the browser's
@@ -16,7 +19,7 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((n) => n.startsWith('veldrune-') && n !== CACHE).map((n) => caches.delete(n))))
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(`${CACHE_PREFIX}-`) && n !== CACHE).map((n) => caches.delete(n))))
     .then(() => self.clients.claim()));
 });
 

@@ -37,6 +37,8 @@ import { serve } from './serve.mjs';
 
 const [site, build, tmp] = process.argv.slice(2);
 const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+// The issue the site was built from (as the end-to-end tests take it).
+const issue = process.env.VELDRUNE_ISSUE_DIR || path.join(source, 'issues', '22');
 const W = 800;
 const TEXT_WINDOW = { w: 729, h: 387, x: 24, y: 169 };
 const CAPTURE_FRAMES = 66150;  // one and a half seconds, as the page keeps them
@@ -245,7 +247,7 @@ try {
     countColour(intro3, 0, 490, 800, 16, [255, 255, 255]) > 200, 'the scroller runs in both bars');
   const introReference = path.join(tmp, 'intro.wav');
   const rendered = run(path.join(build, 'kit', 'tools', 'sc68render'),
-    [path.join(source, 'assets', 'intro.sc68'), '-o', introReference, '--seconds', '3']);
+    [path.join(issue, 'intro', 'tune.sc68'), '-o', introReference, '--seconds', '3']);
   check(rendered.status === 0, 'the kit renders the intro tune for reference');
   check(soundMatches(introSound, introReference),
     'the intro\'s first 1.5 s through the page\'s audio equal the kit\'s one-frame render');
@@ -274,8 +276,8 @@ try {
     for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
     return btoa(s);
   }, n), 'base64');
-  const committed = [path.join(source, 'assets', 'background.bmp'),
-    ...[1, 2, 3, 4].map((n) => path.join(source, 'assets', 'tunes', `tune${n}.xm`))];
+  const committed = [path.join(issue, 'background.bmp'),
+    ...[1, 2, 3, 4].map((n) => path.join(issue, 'tunes', `tune${n}.xm`))];
   const madeSame = [];
   for (let n = 0; n <= 4; ++n) madeSame.push((await madeAsset(n)).equals(fs.readFileSync(committed[n])));
   check(madeSame.every((x) => x), `the page made the background and the four tunes as the committed files (${madeSame})`);
@@ -680,11 +682,12 @@ try {
     own = await serve(copy, port);
     await off.setOfflineMode(false);
     await off.reload({ waitUntil: 'load' });
-    await off.waitForFunction(async () => (await caches.keys()).join() === 'veldrune-next', { timeout: 10000, polling: 200 })
+    const nextCache = /const CACHE_PREFIX = '([^']*)'/.exec(worker)[1] + '-next';
+    await off.waitForFunction(async (name) => (await caches.keys()).join() === name, { timeout: 10000, polling: 200 }, nextCache)
       .catch(() => {});
     await off.reload({ waitUntil: 'load' });
     const next = await off.evaluate(async () => ({ caches: (await caches.keys()).join(), marked: new XMLSerializer().serializeToString(document).includes('the next version') }));
-    check(next.caches === 'veldrune-next' && next.marked,
+    check(next.caches === nextCache && next.marked,
       `a new version replaces the old one on the next visit online, its cache alone kept (${JSON.stringify(next)})`);
     await off.close();
     own.close();
