@@ -237,10 +237,10 @@ mergeInto(LibraryManager.library, {
         _web_note_button(0);
       } else if (f.mode === 'drag') {
         // A finger that lifts while moving flings the text on at the speed of its last
-        // moves (up to four, over at most 150 ms); one that stood still leaves it.
+        // moves (up to four, over at most 200 ms); one that stood still leaves it.
         var last = f.moves.length ? f.moves[f.moves.length - 1][0] : -1e9;
-        var recent = f.moves.filter(function (m) { return last - m[0] <= 150; }).slice(-4);
-        if (e.timeStamp - last <= 100 && recent.length >= 2) {
+        var recent = f.moves.filter(function (m) { return last - m[0] <= 200; }).slice(-4);
+        if (e.timeStamp - last <= 150 && recent.length >= 2) {
           var pixels = recent.slice(1).reduce(function (sum, m) { return sum + m[1]; }, 0);
           var speed = pixels / Math.max(last - recent[0][0], 8);  // picture pixels a millisecond
           if (Math.abs(speed) > 0.05) {

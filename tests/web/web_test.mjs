@@ -160,6 +160,18 @@ try {
     return btoa(s);
   }), 'base64');
   const grab = () => grabOf(page);
+  // The picture once the text window has stood still for 300 ms (a section change runs
+  // about 100 frames, longer when a busy machine refreshes less often): at most 8 s.
+  const settled = async (p) => {
+    let last = await grabOf(p);
+    for (let i = 0; i < 26; ++i) {
+      await sleep(300);
+      const now = await grabOf(p);
+      if (differing(now, last, TEXT_WINDOW) === 0) return now;
+      last = now;
+    }
+    return last;
+  };
   // Screen pixel (x, y) of the 800 x 600 picture, wherever the page has put and scaled it.
   const at = async (x, y) => {
     const r = await page.evaluate(() => {
@@ -264,8 +276,8 @@ try {
 
   // The second click: the reader, its text window as the native build draws it, and tune 1.
   await press(400, 590);
-  await sleep(2500);
-  check(differing(await grab(), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0,
+  await sleep(1500);
+  check(differing(await settled(page), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0,
     'the reader\'s text window equals the native in-process render');
   // The background and the tunes the page made from their text sources are the
   // committed files, byte for byte.
@@ -329,8 +341,8 @@ try {
   // A section button (clicked with no time between press and release), the wheel and
   // a key, with the picture scaled.
   await click(156, 85);
-  await sleep(2500);
-  check(differing(await grab(), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
+  await sleep(1000);
+  check(differing(await settled(page), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
     'a section button opens its section');
   const [wx, wy] = await at(400, 590);
   await page.mouse.move(wx, wy);
@@ -345,8 +357,8 @@ try {
   await sleep(300);
   check(differing(await grab(), nativeRender('end', 2, 15, 1), TEXT_WINDOW, true) === 0, 'End shows the section\'s end');
   await page.keyboard.press('Tab');
-  await sleep(2500);
-  check(differing(await grab(), nativeRender('tab', 3, 1, 1), TEXT_WINDOW, true) === 0 &&
+  await sleep(1000);
+  check(differing(await settled(page), nativeRender('tab', 3, 1, 1), TEXT_WINDOW, true) === 0 &&
     (await page.evaluate(() => document.activeElement === document.body)),
     'Tab opens the next section and moves no focus in the page');
 
@@ -421,8 +433,8 @@ try {
   check(typedLine.still && typedLine.yellow > 20 && (await page.evaluate(() => document.fullscreenElement === null)),
     `Ctrl+F opens the search line and the query's f types instead of switching full screen (${JSON.stringify(typedLine)})`);
   await page.keyboard.press('Enter');
-  await sleep(2500);
-  const found = await grab();
+  await sleep(1500);
+  const found = await settled(page);
   check(differing(found, nativeRender('found', 13, 168, 0, 'disqualified'), TEXT_WINDOW, true) === 0 &&
     differing(found, nativeRender('unmarked', 13, 168, 0), TEXT_WINDOW, true) > 0,
     'Enter goes to the hit in section 13 with its mark, as the native build draws it');
@@ -477,12 +489,16 @@ try {
 
   // The next visit: the reader opens as always, the ticker offers the place, Backspace
   // goes there; the volume is the kept one (one step down shows six cells).
+  // (The reader waits for the background and tunes the page makes while the start
+  // picture and the intro run: the intro is left once they are made.)
   const enterReader = async () => {
     await firstFrame();
     await press(400, 300);
-    await sleep(1000);
+    await page.waitForFunction(() => Module._web_made_asset_bytes(4) > 0, { timeout: 10000 });
+    await sleep(500);
     await press(400, 590);
-    await sleep(1500);
+    await sleep(1000);
+    await settled(page);
   };
   await page.reload({ waitUntil: 'load' });
   await enterReader();
@@ -490,7 +506,8 @@ try {
   check((await textWindowIs('section1', 1, 1, 1)) && offer.still && offer.yellow > 100,
     `after a reload the reader opens at section 1 and the ticker offers the kept place (${JSON.stringify(offer)})`);
   await page.keyboard.press('Backspace');
-  await sleep(2500);
+  await sleep(1000);
+  await settled(page);
   check(await textWindowIs('found', 13, 168, 0), 'Backspace goes back to section 13, line 169');
   await page.keyboard.press('Minus');
   await sleep(200);
@@ -552,8 +569,8 @@ try {
     const readerShown = differing(await grabTouch(), nativeRender('section1', 1, 1, 1), TEXT_WINDOW, true) === 0;
     check(introRunning && readerShown, 'a tap starts the intro with its sound, a tap enters the reader');
     await tap(156, 85);
-    await sleep(2500);
-    check(differing(await grabTouch(), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
+    await sleep(1000);
+    check(differing(await settled(touch), nativeRender('section2', 2, 1, 1), TEXT_WINDOW, true) === 0,
       'a tap on a section button opens the section');
     const [dx, dy] = await tapAt(400, 420);
     await touch.touchscreen.touchStart(dx, dy);
@@ -569,10 +586,7 @@ try {
     // A flick back down: the text goes on after the finger has left, slowing to a stop
     // (before the section's start).
     await touch.touchscreen.touchStart(dx, dy);
-    for (let i = 1; i <= 4; ++i) {
-      await touch.touchscreen.touchMove(dx, dy + 8 * i);
-      await sleep(30);
-    }
+    for (let i = 1; i <= 4; ++i) await touch.touchscreen.touchMove(dx, dy + 8 * i);
     await touch.touchscreen.touchEnd();
     const flung = [];
     for (let i = 0; i < 4; ++i) {
@@ -587,7 +601,8 @@ try {
       'a flick goes on after the finger has left and comes to a stop');
     // (From the start of section 3, as the search above.)
     await touch.keyboard.press('Tab');
-    await sleep(2500);
+    await sleep(1000);
+    await settled(touch);
     await touch.tap('#search-key');
     await sleep(300);
     const fieldFocused = await touch.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT');
@@ -595,8 +610,8 @@ try {
     await sleep(300);
     const line = countColour(await grabTouch(), STRIP.x, STRIP.y, STRIP.w, STRIP.h, YELLOW);
     await touch.keyboard.press('Enter');
-    await sleep(2500);
-    check(fieldFocused && line > 20 && differing(await grabTouch(), nativeRender('found', 13, 168, 0, 'disqualified'), TEXT_WINDOW, true) === 0,
+    await sleep(1000);
+    check(fieldFocused && line > 20 && differing(await settled(touch), nativeRender('found', 13, 168, 0, 'disqualified'), TEXT_WINDOW, true) === 0,
       `the search key opens the search line with the keyboard's field, and its typed text finds the hit (${fieldFocused}, ${line})`);
     await touch.keyboard.press('Escape');
     await sleep(300);
