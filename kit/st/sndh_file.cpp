@@ -135,7 +135,8 @@ bool ParseSndh(const uint8_t* bytes, size_t size, Sc68File& file, SndhInfo& info
     track.d0 = static_cast<uint32_t>(t);
     track.loadAddress = kSndhLoadAddress;
     track.rate = info.rate;
-    track.hardware = kHardwareYm;
+    track.timer = info.timer;
+    track.hardware = kHardwareYm | kHardwareSte;  // SNDH replays were written for the ST and STE: the STE plays both
     if (static_cast<size_t>(t) <= info.seconds.size()) track.seconds = info.seconds[static_cast<size_t>(t) - 1];
     track.data = 0;
     file.tracks.push_back(track);

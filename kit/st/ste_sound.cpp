@@ -21,6 +21,7 @@ void SteSound::reset() {
   now_ = nextSample_ = 0;
   level_[0] = level_[1] = 0;
   microwireData_ = microwireMask_ = 0;
+  microwireSent_ = -16 * kMicrowireBitCycles;
   master_ = 40;
   left_ = right_ = 20;
   ymMix_ = 1;
@@ -44,12 +45,21 @@ uint8_t SteSound::read(uint32_t offset) const {
     case 0x11: return static_cast<uint8_t>(end_ >> 8);
     case 0x13: return static_cast<uint8_t>(end_);
     case 0x21: return mode_;
-    case 0x22: return static_cast<uint8_t>(microwireData_ >> 8);
-    case 0x23: return static_cast<uint8_t>(microwireData_);
-    case 0x24: return static_cast<uint8_t>(microwireMask_ >> 8);
-    case 0x25: return static_cast<uint8_t>(microwireMask_);
+    case 0x22: return static_cast<uint8_t>(microwireShifting(microwireData_) >> 8);
+    case 0x23: return static_cast<uint8_t>(microwireShifting(microwireData_));
+    case 0x24: return static_cast<uint8_t>(microwireShifting(microwireMask_) >> 8);
+    case 0x25: return static_cast<uint8_t>(microwireShifting(microwireMask_));
     default: return 0;
   }
+}
+
+// While a word goes out (16 bits at 1 MHz, one every 8 CPU cycles) data
+// and mask rotate left one bit per bit sent, and are back as written when it
+// is done: replays wait for the mask to change and then to come back.
+uint16_t SteSound::microwireShifting(uint16_t value) const {
+  const int64_t bits = (now_ - microwireSent_) / kMicrowireBitCycles;
+  if (bits <= 0 || bits >= 16) return value;
+  return static_cast<uint16_t>(value << bits | value >> (16 - bits));
 }
 
 uint16_t SteSound::readWord(uint32_t offset) const {
@@ -101,6 +111,7 @@ void SteSound::writeWord(uint32_t offset, uint16_t value) {
     return;
   }
   microwireData_ = value;
+  microwireSent_ = now_;
   // The bits under the mask go out first to last; the mixer takes the last
   // eleven: its address (2 bits, %10), a command (3) and a value (6).
   uint32_t bits = 0;
