@@ -263,7 +263,9 @@ void StMachine::dropInitSound() {
   for (int64_t done = 0; done < frames;) {
     const int n = static_cast<int>(std::min<int64_t>(kChunk, frames - done));
     ym_.pull(frames_.data(), n);
-    if (steMachine_)
+    if (steMachine_ && ste_.idle())
+      ste_.skip(n);
+    else if (steMachine_)
       for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0);
     done += n;
   }
@@ -358,7 +360,10 @@ bool StMachine::runPass(std::string& error) {
   frameCount_ = static_cast<int>(end - framesDone_);
   if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
   ym_.pull(frames_.data(), frameCount_);
-  if (steMachine_) {
+  if (steMachine_ && ste_.idle()) {
+    syncSte();
+    ste_.skip(frameCount_);  // no DMA sound yet, the mixer flat: the YM alone
+  } else if (steMachine_) {
     // The mixer: the YM as the Microwire setting lets it through, the DMA
     // sound, then the master and side volumes, then bass and treble.
     syncSte();

@@ -17,6 +17,7 @@ void SteSound::setSampleRate(int sampleRate) {
 
 void SteSound::reset() {
   control_ = mode_ = 0;
+  played_ = false;
   start_ = end_ = frameStart_ = frameEnd_ = counter_ = 0;
   now_ = nextSample_ = 0;
   level_[0] = level_[1] = 0;
@@ -81,6 +82,7 @@ void SteSound::write(uint32_t offset, uint8_t value) {
       bool was = control_ & 1;
       control_ = value & 3;
       if ((control_ & 1) && !was) {
+        played_ = true;
         startFrame();
         nextSample_ = now_;
       } else if (!(control_ & 1)) {
@@ -228,8 +230,7 @@ int SteSound::advanceTo(int64_t cycle) {
         if (now_ == nextSample_) level_[0] = level_[1] = 0;
         continue;
       }
-      level_[0] = level_[1] = 0;
-      addLevel(now_, cycle);
+      level_[0] = level_[1] = 0;  // silence adds nothing to the frames
       now_ = cycle;
       break;
     }
@@ -249,6 +250,12 @@ int SteSound::advanceTo(int64_t cycle) {
     }
   }
   return ends;
+}
+
+void SteSound::skip(int frames) {
+  if (frames <= 0) return;
+  framesDone_ += frames;
+  advanceTo((framesDone_ * kCpuClock + sampleRate_ - 1) / sampleRate_);  // nothing plays: no frame ends
 }
 
 int SteSound::render(float* mix, int frames) {

@@ -52,6 +52,12 @@ class SteSound {
   // running the DMA to their end; returns how many DMA frames ended on the way.
   int render(float* mix, int frames);
 
+  // True while the DMA has not played since the reset and the mixer lets
+  // the YM through as it is: the output is the YM's alone, and skip() may
+  // stand for render().
+  bool idle() const { return !played_ && master_ == 40 && left_ == 20 && right_ == 20 && ymMix_ == 1 && toneFlat(); }
+  void skip(int frames);
+
   // The mixer's gains as linear factors.
   float masterGain() const;
   float sideGain(int side) const;
@@ -74,6 +80,7 @@ class SteSound {
   const uint8_t* memory_ = nullptr;
   uint32_t memorySize_ = 0;
   uint8_t control_ = 0;
+  bool played_ = false;  // the DMA has played since the reset
   uint8_t mode_ = 0;
   uint32_t start_ = 0, end_ = 0;            // as written
   uint32_t frameStart_ = 0, frameEnd_ = 0;  // as taken for the playing frame
