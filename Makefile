@@ -14,23 +14,41 @@ WEB_BUILD ?= build-web
 
 .PHONY: run test setup build build-asan windows web serve-web soak clean
 
+# Every build goes through the compiler cache when ccache is installed (scripts/setup.sh
+# installs it): the native, sanitized, Windows, web and fuzzing builds alike, so a build
+# from a fresh clone reuses what any earlier one compiled. The cache is ccache's own
+# (~/.cache/ccache, or $CCACHE_DIR); paths under CCACHE_BASEDIR (this folder unless set)
+# are hashed relative to it, so another checkout of the same sources hits it too. The
+# environment variables reach the trees the scripts configure (web, fuzzing); the
+# Makefile's own trees get the setting explicitly, so that a tree configured before
+# keeps using it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CMAKE_C_COMPILER_LAUNCHER := $(CCACHE)
+export CMAKE_CXX_COMPILER_LAUNCHER := $(CCACHE)
+CACHE_FLAGS := -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site $(CACHE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The sanitized tree builds only what its tests run (`ctest -L unit`: the target
+# unit_test_programs in tests/CMakeLists.txt).
 build-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF $(CACHE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_test_programs
 
 # SDL2, libxmp and zlib for Windows come from Debian's source packages, built once into a
 # cache outside the tree (scripts/windows-deps.sh).
 windows: build
 	@deps=$$(bash scripts/windows-deps.sh) && \
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" >/dev/null
+	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" $(CACHE_FLAGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Built with Debian's Emscripten; libxmp and zlib come from Debian's source packages, built
