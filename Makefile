@@ -75,8 +75,16 @@ test: build build-asan windows web
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
-# make soak  - the long run of the scripted reader against the real binary (five minutes;
-#              SOAK_SECONDS=N to change); tests/e2e/soak.sh says what it checks
-SOAK_SECONDS ?= 300
-soak: build
-	bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/veldrune $(BUILD)
+# make soak - the long run of the scripted reader on every edition, each for SOAK_SECONDS
+#             (30 minutes unless set) with four busy loops beside it: the native program
+#             (tests/e2e/soak.sh says what it checks), the Windows edition under Wine
+#             (tests/windows/soak_windows.sh) and the web edition in Chromium
+#             (tests/web/soak_web.mjs). Each runs even when one before it failed; the
+#             run fails when any did. Not part of make test.
+SOAK_SECONDS ?= 1800
+soak: build windows web
+	@status=0; \
+	SOAK_BUSY=4 bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/veldrune $(BUILD) || status=1; \
+	SOAK_BUSY=4 bash tests/windows/soak_windows.sh $(SOAK_SECONDS) $(WIN_BUILD) $(BUILD) || status=1; \
+	SOAK_BUSY=4 bash tests/web/soak_web.sh $(SOAK_SECONDS) $(WEB_BUILD)/site || status=1; \
+	exit $$status
