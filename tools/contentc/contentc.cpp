@@ -47,7 +47,7 @@ std::string CodePointName(char32_t c) {
 bool ReadLines(const std::string& path, const std::string& shownPath, std::vector<std::string>& lines) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Report(shownPath, 0, 0, "cannot read the file (is it missing?)");
+    Report(shownPath, 0, 0, tools::Cannot(tools::Cannot("cannot read the file")));
     return false;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -489,7 +489,7 @@ bool WriteFile(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   if (!out || std::rename(tmpPath.c_str(), path.c_str()) != 0) {
-    tools::PrintDiagnostic(path, 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(path, 0, 0, tools::Cannot("cannot write the file"));
     return false;
   }
   return true;
