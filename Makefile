@@ -18,13 +18,15 @@ WEB_BUILD ?= build-web
 # installs it): the native, sanitized, Windows, web and fuzzing builds alike, so a build
 # from a fresh clone reuses what any earlier one compiled. The cache is ccache's own
 # (~/.cache/ccache, or $CCACHE_DIR); paths under CCACHE_BASEDIR (this folder unless set)
-# are hashed relative to it, so another checkout of the same sources hits it too. The
+# are hashed relative to it, and the build folder is left out of the hash of a debug
+# build (CCACHE_NOHASHDIR), so another checkout of the same sources hits it too. The
 # environment variables reach the trees the scripts configure (web, fuzzing); the
 # Makefile's own trees get the setting explicitly, so that a tree configured before
 # keeps using it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
 export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
 export CMAKE_C_COMPILER_LAUNCHER := $(CCACHE)
 export CMAKE_CXX_COMPILER_LAUNCHER := $(CCACHE)
 CACHE_FLAGS := -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
