@@ -97,7 +97,7 @@ clean:
 SOAK_SECONDS ?= 1800
 soak: build windows web
 	@status=0; \
-	SOAK_BUSY=4 bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/veldrune $(BUILD) || status=1; \
+	SOAK_BUSY=4 bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/$(PROGRAM) $(BUILD) || status=1; \
 	SOAK_BUSY=4 bash tests/windows/soak_windows.sh $(SOAK_SECONDS) $(WIN_BUILD) $(BUILD) || status=1; \
 	SOAK_BUSY=4 bash tests/web/soak_web.sh $(SOAK_SECONDS) $(WEB_BUILD)/site || status=1; \
 	exit $$status
