@@ -1,10 +1,10 @@
-# cmake -DSITE=DIR -DTEMPLATE=sw.js -DCACHE=NAME -P WebSite.cmake
+# cmake -DSITE=DIR -DTEMPLATE=sw.js -DCACHE=NAME -DPAGE=veldrune-NN.html -P WebSite.cmake
 # Writes DIR/sw.js from its template: the list of the files it fetches and keeps at the
 # first visit for playing offline (the issue's web page is kept once it is read), and the
 # site's version, a digest of all the site's files, so that any change to one of them
 # makes a new service worker and a new cache.
 set(files index.html veldrune.js veldrune.wasm manifest.webmanifest icons/veldrune-32.png icons/veldrune-256.png)
-set(versioned ${files} veldrune-22.html)
+set(versioned ${files} ${PAGE})
 set(digests "")
 set(listed "'./'")
 foreach(f IN LISTS versioned)
