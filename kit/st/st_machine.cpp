@@ -280,7 +280,7 @@ uint64_t StMachine::nextEvent() const {
 
 void StMachine::afterSlice() {
   syncMfp();
-  syncSte();
+  if (ste_.playing()) syncSte();  // a DMA at rest is caught up when next read, written or heard
   while (cpu_->cpu.clock() >= nextVbl_) {
     verticalBlank();
     nextVbl_ += kCyclesPerVbl;
