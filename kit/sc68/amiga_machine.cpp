@@ -128,7 +128,10 @@ void AmigaMachine::writeHardware16(uint32_t address, uint16_t value) {
 }
 
 void AmigaMachine::Bus::exceptionTaken(int vector) {
+  // Every exception ends the call: the CPU stops at once rather than run
+  // the vector's handler (a faulting handler would fault again and again).
   if (machine->exception_ < 0) machine->exception_ = vector;
+  machine->cpu_->cpu.requestBreak();
 }
 
 uint64_t AmigaMachine::cpuCyclesUsed() const { return cpu_->calls.callCycles(); }

@@ -220,12 +220,14 @@ void StMachine::Bus::exceptionTaken(int vector) {
   if (vector >= m68k::kVectorTrap && vector < m68k::kVectorTrap + 16) return;
   if (vector >= 64) return;  // the MFP's vectors
   if (machine->exception_ < 0) machine->exception_ = vector;
+  machine->cpu_->cpu.requestBreak();  // the slice ends here, not at the next event
 }
 
 // ------------------------------------------------------- operating system
 
 void StMachine::refuse(const std::string& what) {
   if (refused_.empty()) refused_ = "the replay called " + what + ", which this machine does not answer";
+  cpu_->cpu.requestBreak();
 }
 
 namespace {
