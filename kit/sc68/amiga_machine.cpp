@@ -185,6 +185,8 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
   ciaPra_ = 0;
   ciaDdra_ = 0x03;
   paula_.reset(true);  // the system leaves the power light, and so the LED filter, on
+  paula_.pokeDMACON(0x8000 | kSystemDmacon);
+  paula_.pokeINTENA(0x8000 | kSystemIntena);
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);  // a CPU halted by the last track starts afresh
   auto& cpu = cpu_->cpu;
   for (int n = 0; n < 8; ++n) {

@@ -40,6 +40,13 @@ class AmigaMachine {
   // runaway slower to cut off.
   static constexpr int64_t kInitBudgetCycles = kCpuClock / 2;      // half a second
   static constexpr int64_t kPlayBudgetCycles = kCpuClock * 4 / 50;  // four 50 Hz frames, 80 ms
+  // DMACON and INTENA as the system leaves them for a program it starts: the
+  // master DMA bit (DMAEN) with the display's, copper's, blitter's, sprites'
+  // and disk's DMA on, no audio channel; the interrupt master bit (INTEN)
+  // with the external, vertical blank, ports and software interrupts. A
+  // replay only ever switches its channels on and off.
+  static constexpr uint16_t kSystemDmacon = 0x03F0;
+  static constexpr uint16_t kSystemIntena = 0x602C;
 
   struct Track {
     const uint8_t* data = nullptr;

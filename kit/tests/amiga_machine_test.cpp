@@ -128,3 +128,29 @@ TEST(AmigaMachine, LedFilterFollowsCiaPortA) {
 }
 
 }  // namespace
+
+namespace start_state {
+
+// A replay finds DMACON and INTENA as the system leaves them: the master DMA
+// bit on (real replays only switch their channels), the interrupt master bit
+// and the system's interrupts on; no audio channel yet.
+TEST(AmigaMachine, AReplayFindsTheSystemsDmaAndInterruptEnables) {
+  const Bytes replay = {
+      0x60, 0x0A,                                      // +0  bra.s +12 (init)
+      0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71,              // +2  nops
+      0x4E, 0x75,                                      // +8  play: rts
+      0x4E, 0x71,                                      // +10 nop
+      0x31, 0xF9, 0x00, 0xDF, 0xF0, 0x02, 0x01, 0x00,  // +12 move.w $dff002 (DMACONR),$100.w
+      0x31, 0xF9, 0x00, 0xDF, 0xF0, 0x1C, 0x01, 0x02,  // +20 move.w $dff01c (INTENAR),$102.w
+      0x4E, 0x75,                                      // +28 rts
+  };
+  AmigaMachine machine(kRate);
+  std::string error;
+  ASSERT_TRUE(machine.start(TrackOf(replay, 50), error)) << error;
+  const uint8_t* m = machine.memory();
+  EXPECT_EQ(m[0x100] << 8 | m[0x101], 0x03F0) << "DMACONR";
+  EXPECT_EQ(m[0x102] << 8 | m[0x103], 0x602C) << "INTENAR";
+  EXPECT_NE(machine.paula().peekDMACONR() & 0x0200, 0);
+}
+
+}  // namespace start_state
