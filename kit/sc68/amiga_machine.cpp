@@ -74,6 +74,7 @@ uint16_t AmigaMachine::readCustom(uint32_t offset) {
 }
 
 void AmigaMachine::writeCustom(uint32_t offset, uint16_t value) {
+  if (offset == Paula::DMACON || (offset >= Paula::AUD0LCH && offset < Paula::kAudioEnd)) ++soundWrites_;
   paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
   paula_.write(offset, value);
 }
@@ -182,6 +183,7 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
   passStart_ = 0;
   passEnd_ = 0;
   framesDone_ = 0;
+  soundWrites_ = 0;
   ciaPra_ = 0;
   ciaDdra_ = 0x03;
   paula_.reset(true);  // the system leaves the power light, and so the LED filter, on

@@ -85,6 +85,9 @@ class AmigaMachine {
   int64_t passFrame(int64_t n) const { return n * sampleRate_ / rate_; }
   // CPU cycles spent in init and play calls since the track started.
   uint64_t cpuCyclesUsed() const;
+  // The replay's writes to Paula's audio registers and DMACON since the
+  // track started.
+  uint64_t soundWrites() const { return soundWrites_; }
 
   Paula& paula() { return paula_; }
   uint8_t* memory() { return memory_.get(); }
@@ -177,6 +180,7 @@ class AmigaMachine {
   uint8_t ciaPra_ = 0;     // CIA-A port A as written; bit 1 low lights the LED
   uint8_t ciaDdra_ = 0x03; // its direction: bits 0 and 1 are outputs
   int exception_ = -1;          // vector taken during the current call, -1 for none
+  uint64_t soundWrites_ = 0;
   std::vector<int16_t> frames_;
   int frameCount_ = 0;
 };

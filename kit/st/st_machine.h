@@ -81,6 +81,9 @@ class StMachine {
   // The cycle (from the end of init) pass n (0-based) starts at.
   int64_t passCycle(int64_t n) const { return rate_ == 50 ? n * kCyclesPerVbl : n * kCpuClock / rate_; }
   uint64_t cpuCyclesUsed() const;
+  // The replay's writes to the YM-2149 and the STE's DMA sound since the
+  // track started.
+  uint64_t soundWrites() const { return soundWrites_; }
 
   Ym2149& ym() { return ym_; }
   Mfp68901& mfp() { return mfp_; }
@@ -176,6 +179,7 @@ class StMachine {
   bool vblPending_ = false; // the blank's level 4 request, until acknowledged
   int exception_ = -1;      // an unexpected exception, -1 for none
   std::string refused_;     // an operating-system call this machine does not answer
+  uint64_t soundWrites_ = 0;
   int64_t framesDone_ = 0;
   std::vector<int16_t> frames_;
   int frameCount_ = 0;
