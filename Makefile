@@ -45,13 +45,14 @@ serve-web: web
 run: build
 	./$(BUILD)/veldrune
 
-# A test that fails is run once more before the run fails: the end-to-end tests start real
-# X servers, Wine and a browser on a shared machine, where a start can now and then miss its
-# time. A real fault fails both times.
+# Every test runs once, and a failure fails the run. A test that may need a second run
+# says so in its own CMake lines (the label `retry`, and VELDRUNE_RETRY_REASON in its
+# ENVIRONMENT saying why); scripts/ctest-once.py runs such a test again and names every
+# test that passed only then.
 test: build build-asan windows web
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	python3 scripts/ctest-once.py $(BUILD) -j $(JOBS)
 	bash kit/fuzz/run.sh 10
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+	python3 scripts/ctest-once.py $(ASAN_BUILD) -j $(JOBS) -L unit
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

@@ -18,9 +18,32 @@ e2e_need() {
   done
 }
 
+# The program and the X server are ended only while they are still this test's own.
+# A process ID is free for reuse once its process has been reaped, and on a busy
+# machine (PIDs up to 32768, compilers and other test runs starting thousands of
+# processes a minute) it soon names someone else's process: a kill at the end of a
+# test by a remembered ID once ended another test's X server, whose program then
+# failed to start with 255 and whose tools found no server. The program counts as
+# running until its wrapper has written its status; the server while its lock file
+# names it.
+e2e_running() { [ -n "$E2E_APP_PID" ] && [ ! -s "$E2E_TMP/app.status" ]; }
+e2e_kill_app() {
+  e2e_running && kill -9 "$E2E_APP_PID" 2>/dev/null
+  E2E_APP_PID=""
+}
+e2e_server_is_ours() {
+  [ -n "$E2E_XVFB_PID" ] && [ -n "${DISPLAY:-}" ] &&
+    [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X${DISPLAY#:}-lock")" = "$E2E_XVFB_PID" ] &&
+    [ "$(cat "/proc/$E2E_XVFB_PID/comm" 2>/dev/null)" = Xvfb ]
+}
+e2e_kill_server() {
+  e2e_server_is_ours && kill "$E2E_XVFB_PID" 2>/dev/null
+  E2E_XVFB_PID=""
+}
+
 e2e_cleanup() {
-  [ -n "$E2E_APP_PID" ] && kill -9 "$E2E_APP_PID" 2>/dev/null
-  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  e2e_kill_app
+  e2e_kill_server
   wait 2>/dev/null
   [ -n "$E2E_DISPLAY_CLAIM" ] && rmdir "$E2E_DISPLAY_CLAIM" 2>/dev/null
   rm -rf "$E2E_TMP"
@@ -35,17 +58,20 @@ e2e_fail() {
 # e2e_start_display [WIDTHxHEIGHT]: starts Xvfb (no window manager) on a free display
 # number and exports DISPLAY. The screen is 800 x 600 unless a size is given.
 e2e_start_display() {
-  e2e_need Xvfb xdotool xwd convert
+  e2e_need Xvfb xdotool xwd convert xdpyinfo
   local size=${1:-800x600}
   # Each server gets a display number that this run has claimed first (mkdir is atomic,
   # so two runs on one machine never claim the same number) and that no other server
-  # holds; it counts as started once its lock file names its process. Letting two
-  # servers race for one number does not do: the loser, on its way out, can leave the
-  # winner without its socket (-displayfd, where the server picks the number itself,
-  # does exactly that under load), and the program then finds no display. -noreset:
-  # the readiness check's own connection ending must not start a server reset just as
-  # the program connects.
-  local tries number lock
+  # holds: neither its lock file nor its socket (the abstract one is looked for in
+  # /proc/net/unix) exists. Letting two servers race for one number does not do: the
+  # loser, on its way out, can leave the winner without its socket (-displayfd, where
+  # the server picks the number itself and makes no lock file, does exactly that under
+  # load), and the program then finds no display.
+  # The server is ready when it says so: started with SIGUSR1 ignored, an X server
+  # sends its parent SIGUSR1 once it accepts connections. It then must name itself in
+  # its lock file and answer xdpyinfo. -noreset: the readiness check's own connection
+  # ending must not start a server reset just as the program connects.
+  local tries number
   # The claim of a server that is already gone (a test may end one itself) is given up.
   if [ -n "$E2E_DISPLAY_CLAIM" ] && [ -z "$E2E_XVFB_PID" ]; then
     rmdir "$E2E_DISPLAY_CLAIM" 2>/dev/null
@@ -53,22 +79,30 @@ e2e_start_display() {
   fi
   for tries in $(seq 1 50); do
     number=$((100 + RANDOM % 800))
-    lock=/tmp/.X$number-lock
     mkdir "/tmp/veldrune-e2e-display-$number" 2>/dev/null || continue
     E2E_DISPLAY_CLAIM=/tmp/veldrune-e2e-display-$number
-    if [ ! -e "$lock" ]; then
-      Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ] &&
+      ! grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null; then
+      E2E_XVFB_READY=""
+      trap 'E2E_XVFB_READY=1' USR1
+      (
+        trap '' USR1
+        exec Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1
+      ) &
       E2E_XVFB_PID=$!
       local i
-      for i in $(seq 1 100); do
-        if [ "$(tr -dc 0-9 2>/dev/null <"$lock")" = "$E2E_XVFB_PID" ] &&
-          DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
-          export DISPLAY=":$number"
-          return 0
-        fi
+      for i in $(seq 1 200); do
+        [ -n "$E2E_XVFB_READY" ] && break
         kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-        sleep 0.1
+        sleep 0.05
       done
+      trap - USR1
+      if [ -n "$E2E_XVFB_READY" ] && [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X$number-lock")" = "$E2E_XVFB_PID" ] &&
+        DISPLAY=":$number" timeout 10 xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        return 0
+      fi
+      echo "Xvfb on :$number did not come up: $(tail -c 300 "$E2E_TMP/xvfb.log")" >&2
       kill "$E2E_XVFB_PID" 2>/dev/null
       wait "$E2E_XVFB_PID" 2>/dev/null
     fi
@@ -79,12 +113,25 @@ e2e_start_display() {
   e2e_fail "could not start Xvfb"
 }
 
+# Whether the test's X server still answers; a failure of the program's start is told
+# apart from the loss of its server this way.
+e2e_server_answers() { timeout 10 xdpyinfo >/dev/null 2>&1; }
+e2e_server_report() {
+  if e2e_server_answers; then
+    echo "the X server on $DISPLAY answers"
+  else
+    echo "the X server on $DISPLAY does not answer (Xvfb $(e2e_server_is_ours && echo runs || echo is gone); its log: $(tail -c 200 "$E2E_TMP/xvfb.log"))"
+  fi
+}
+
 # Starts the program in the background with sound captured by SDL's disk driver, and
 # its state folder inside the test's own (so no run sees another's resume state);
-# arguments go to the program (e2e_start_app --window).
+# arguments go to the program (e2e_start_app --window). The window must open within
+# E2E_WINDOW_SECONDS (10 unless set).
 # A small wrapper waits for it and writes its exit status to a file, so the status can
 # be read from anywhere (a command substitution cannot wait for this shell's children).
 e2e_start_app() {
+  e2e_server_answers || e2e_fail "before the program started: $(e2e_server_report)"
   rm -f "$E2E_TMP/app.pid" "$E2E_TMP/app.status"
   (
     VELDRUNE_DEBUG=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" XDG_STATE_HOME="$E2E_TMP/state" \
@@ -92,36 +139,35 @@ e2e_start_app() {
     echo $! >"$E2E_TMP/app.pid"
     wait $!
     echo $? >"$E2E_TMP/app.status"
-  ) &
+  ) 2>/dev/null &  # the program's own messages go to stderr.txt; the wrapper's "Killed" nowhere
   local i
   for i in $(seq 1 50); do
     [ -s "$E2E_TMP/app.pid" ] && break
     sleep 0.1
   done
   E2E_APP_PID=$(cat "$E2E_TMP/app.pid")
-  e2e_wait_window
+  e2e_wait_window "${E2E_WINDOW_SECONDS:-10}"
 }
 
 # Ends the program (if it still runs) and then the display.
 e2e_stop_display() {
-  [ -n "$E2E_APP_PID" ] && kill -9 "$E2E_APP_PID" 2>/dev/null
-  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  e2e_kill_app
+  e2e_kill_server
   wait 2>/dev/null
   [ -n "$E2E_DISPLAY_CLAIM" ] && rmdir "$E2E_DISPLAY_CLAIM" 2>/dev/null
-  E2E_APP_PID=""
-  E2E_XVFB_PID=""
   E2E_DISPLAY_CLAIM=""
 }
 
+# e2e_wait_window [SECONDS]: waits for the program's window (10 s unless told).
 e2e_wait_window() {
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 $((${1:-10} * 10))); do
     xdotool search --name '^THE VELDRUNE$' >/dev/null 2>&1 && { sleep 0.5; return 0; }
-    kill -0 "$E2E_APP_PID" 2>/dev/null ||
-      e2e_fail "the program ended before its window opened (status $(cat "$E2E_TMP/app.status" 2>/dev/null); $(tail -c 300 "$E2E_TMP/stderr.txt"))"
+    e2e_running ||
+      e2e_fail "the program ended before its window opened (status $(cat "$E2E_TMP/app.status" 2>/dev/null); $(tail -c 300 "$E2E_TMP/stderr.txt"); $(e2e_server_report))"
     sleep 0.1
   done
-  e2e_fail "no window titled THE VELDRUNE appeared"
+  e2e_fail "no window titled THE VELDRUNE appeared ($(e2e_server_report))"
 }
 
 # e2e_shot NAME: a PNG of the whole screen at $E2E_TMP/NAME.png; prints its path.

@@ -53,7 +53,7 @@ soak_fail() {
 }
 
 alive() {
-  kill -0 "$E2E_APP_PID" 2>/dev/null || soak_fail "the program ended during the soak (after $(elapsed) s)"
+  e2e_running || soak_fail "the program ended during the soak (after $(elapsed) s)"
 }
 
 bytes() { stat -c %s "$capture" 2>/dev/null || echo 0; }

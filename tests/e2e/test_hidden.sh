@@ -21,5 +21,5 @@ sleep 0.5
 waits=$(waits_in 2)
 # Paced, two seconds are 120 frames and as many waits; unpaced there are none.
 [ "$waits" -ge 40 ] || e2e_fail "the hidden intro waited only $waits times in 2 s: it runs unpaced"
-kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended while its window was hidden"
+e2e_running || e2e_fail "the program ended while its window was hidden"
 echo "PASS"

@@ -52,7 +52,7 @@ e2e_key Escape e2e_in_reader
 sleep 0.5
 reader=$(e2e_shot reader2)
 [ "$(e2e_region_diff "$reader" "$bg" 22 390 0 170)" = "0" ] || e2e_fail "ESC in the intro did not enter the reader"
-kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "ESC in the intro ended the program"
+e2e_running || e2e_fail "ESC in the intro ended the program"
 e2e_key Escape e2e_ended
 [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "ESC did not end the reader after ESC left the intro"
 echo "PASS"

@@ -98,14 +98,14 @@ ends_with_zero() {
 escape_escape() {
   e2e_key Escape e2e_in_reader || e2e_fail "ESC did not leave the intro"
   sleep 1
-  kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "ESC in the intro ended the program"
+  e2e_running || e2e_fail "ESC in the intro ended the program"
   e2e_key Escape e2e_ended
   ends_with_zero "ESC ESC"
 }
 # still_running WHAT: the program has ignored WHAT for a second and a half.
 still_running() {
   sleep 1.5
-  kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "$1 ended the program (status $(cat "$E2E_TMP/app.status"))"
+  e2e_running || e2e_fail "$1 ended the program (status $(cat "$E2E_TMP/app.status"))"
 }
 
 # Without options: full screen, sound on, close requests ignored in the intro and reader.
@@ -145,7 +145,7 @@ sleep 1.5
 read -r x y w h <<<"$(geometry)"
 e2e_click $((x + 400)) $((y + 590))  # leave the intro with the pointer on the ticker strip
 sleep 2.5                           # the hotspots' start-up glow has faded
-kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "--no-sound: leaving the intro ended the program"
+e2e_running || e2e_fail "--no-sound: leaving the intro ended the program"
 [ -e "$E2E_TMP/audio.raw" ] && e2e_fail "--no-sound: the reader's tune opened the audio device"
 shot=$(e2e_shot reader)
 render=$(e2e_render reader_render 1 1 1)

@@ -74,7 +74,7 @@ bar=$(e2e_count_colour "$shot" 1 21 0 84 0 0 170)
 [ "$bar" = "21" ] || e2e_fail "only $bar of rows 84..104 at column 0 are the bar colour"
 e2e_key Escape e2e_in_reader
 sleep 0.5
-kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the first ESC ended the program instead of opening the reader"
+e2e_running || e2e_fail "the first ESC ended the program instead of opening the reader"
 e2e_key Escape e2e_ended
 status=$(e2e_wait_exit 10)
 [ "$status" = "0" ] || e2e_fail "ESC ESC ended the installed program with status $status"
