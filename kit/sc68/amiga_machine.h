@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/paula/paula.h"
+#include "kit/sc68/cia8520.h"
 
 namespace kit {
 namespace machine {
@@ -157,6 +158,9 @@ class AmigaMachine {
   uint16_t readCustom(uint32_t offset);
   void writeCustom(uint32_t offset, uint16_t value);
   void writeCiaA(uint32_t address, uint8_t value);
+  void writeCiaB(uint32_t address, uint8_t value);
+  int64_t beamCycle() const;  // cycles since the track started, as the beam and the CIAs see them
+  int64_t ciaTick() const { return beamCycle() / Cia8520::kCpuCyclesPerTick; }
 
   struct Release {
     void operator()(uint8_t* p) const;
@@ -179,6 +183,7 @@ class AmigaMachine {
   int64_t framesDone_ = 0;      // frames rendered since the track started
   uint8_t ciaPra_ = 0;     // CIA-A port A as written; bit 1 low lights the LED
   uint8_t ciaDdra_ = 0x03; // its direction: bits 0 and 1 are outputs
+  Cia8520 ciaA_, ciaB_;    // their timers
   int exception_ = -1;          // vector taken during the current call, -1 for none
   uint64_t soundWrites_ = 0;
   std::vector<int16_t> frames_;
