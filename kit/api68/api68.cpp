@@ -33,7 +33,12 @@ struct api68_s {
 
   bool loaded = false;
   kit::Sc68File file;
+  bool sndh = false;         // the file is an SNDH file
+  kit::SndhInfo sndhInfo;    // its tags, when it is
   std::vector<std::string> hardwareNames;
+  std::vector<std::string> machineNames;
+  std::vector<std::string> soundNames;
+  std::string timerName;     // what calls play, when the file says
   std::unique_ptr<kit::AmigaMachine> machine;
   std::unique_ptr<kit::StMachine> st;  // made when a track needs it
   bool onSt = false;                   // the current track plays on the ST
@@ -84,6 +89,20 @@ int Following(const api68_t* api, int track) {
 }
 
 bool NeedsSt(const kit::Sc68Track& track) { return (track.hardwareNeeded() & (kit::kHardwareYm | kit::kHardwareSte)) != 0; }
+
+// The machine a track plays on, as StartTrack sets it up.
+std::string MachineName(const kit::Sc68Track& track) {
+  if (!NeedsSt(track)) return "Amiga";
+  return (track.hardwareNeeded() & kit::kHardwareSte) ? "Atari STE" : "Atari ST";
+}
+
+// The sound chips a track uses: an SNDH file's FLAG says when it uses the
+// STE's DMA sound, an SC68 file's hardware bits say it.
+std::string SoundName(const api68_t* api, const kit::Sc68Track& track, int number) {
+  if (!NeedsSt(track)) return "Paula";
+  const bool dma = api->sndh ? api->sndhInfo.usesDma(number) : (track.hardwareNeeded() & kit::kHardwareSte) != 0;
+  return dma ? "YM-2149, DMA" : "YM-2149";
+}
 
 // Why the kit cannot play this track, or empty.
 std::string Unplayable(const kit::Sc68File& file, int index) {
@@ -195,8 +214,9 @@ int api68_load_mem(api68_t* api, const void* data, int size) {
   kit::Sc68File file;
   std::string error;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  if (kit::LooksLikeSndh(bytes, static_cast<size_t>(size))) {
-    kit::SndhInfo info;
+  const bool sndh = kit::LooksLikeSndh(bytes, static_cast<size_t>(size));
+  kit::SndhInfo info;
+  if (sndh) {
     if (!kit::ParseSndh(bytes, static_cast<size_t>(size), file, info, error)) return Fail(api, "an SNDH file this kit cannot read: " + error);
   } else if (!kit::ParseSc68(bytes, static_cast<size_t>(size), file, error)) {
     return Fail(api, "not a music file this kit knows: " + error);
@@ -206,8 +226,21 @@ int api68_load_mem(api68_t* api, const void* data, int size) {
     if (!reason.empty()) return Fail(api, reason);
   }
   api->file = std::move(file);
+  api->sndh = sndh;
+  api->sndhInfo = std::move(info);
+  api->timerName.clear();
+  if (sndh) {
+    api->timerName = api->sndhInfo.timer == 'V' ? "vertical blank" : std::string("timer ") + api->sndhInfo.timer;
+    api->timerName += " at " + std::to_string(api->sndhInfo.rate) + " Hz";
+  }
   api->hardwareNames.clear();
-  for (const kit::Sc68Track& t : api->file.tracks) api->hardwareNames.push_back(kit::HardwareName(t.hardwareNeeded()));
+  api->machineNames.clear();
+  api->soundNames.clear();
+  for (const kit::Sc68Track& t : api->file.tracks) {
+    api->hardwareNames.push_back(kit::HardwareName(t.hardwareNeeded()));
+    api->machineNames.push_back(MachineName(t));
+    api->soundNames.push_back(SoundName(api, t, static_cast<int>(api->soundNames.size()) + 1));
+  }
   api->loaded = true;
   api->current = 0;
   int count = static_cast<int>(api->file.tracks.size());
@@ -334,6 +367,9 @@ int api68_music_info(api68_t* api, api68_music_info_t* info, int track) {
   info->author = t.author.c_str();
   info->composer = t.composer.c_str();
   info->hardware = api->hardwareNames[track - 1].c_str();
+  info->machine = api->machineNames[track - 1].c_str();
+  info->sound = api->soundNames[track - 1].c_str();
+  info->timer = api->timerName.c_str();
   info->rate = Rate(t);
   int64_t passes = TrackPasses(api, t);
   info->passes = static_cast<unsigned int>(std::min<int64_t>(passes, 0xFFFFFFFF));

@@ -99,6 +99,9 @@ typedef struct {
   unsigned int rate;       // replay passes a second
   unsigned int passes;     // the track's length in passes, 0 for endless
   unsigned int time_ms;    // the same in milliseconds
+  const char* machine;     // the machine the track plays on: "Atari ST", "Atari STE" or "Amiga"
+  const char* sound;       // the sound it uses there: "YM-2149", "YM-2149, DMA" or "Paula"
+  const char* timer;       // what calls play, as the file says ("timer C at 50 Hz"); "" when it does not
 } api68_music_info_t;
 
 // Fills `info` for `track` (0: the running track, else the next one). 0, or -1

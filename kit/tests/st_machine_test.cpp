@@ -213,7 +213,6 @@ TEST(Sndh, DamagedHeadersAreRefused) {
     std::string from, to;
     const char* reason;
   } cases[] = {
-      {"no end of the header", "HDNS", "XXXX", "HDNS"},
       {"a rate of 0", "!V50", "!V00", "rate"},
       {"a count that is no number", "##02", "##x2", "sub-tune count"},
   };

@@ -1,10 +1,12 @@
 // The YM-2149: pitch, noise, the envelope's shapes, the volume curve, the
-// registers as a replay reads them, and an output free of aliases and DC.
+// channels joined on the ST's load, the registers as a replay reads them, and an output free of aliases and DC.
 #include "kit/ym/ym2149.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,14 +106,18 @@ TEST(Ym2149, EnvelopeShapesTakeTheirFirstSixtyFourSteps) {
   }
 }
 
-// 32 levels 1.5 dB apart with 0 silent; a fixed volume n sounds as envelope
-// level 2n + 1. Measured as the jump of the output when a channel switches
-// on at a steady level (tone and noise off).
-TEST(Ym2149, VolumeCurveIsLogarithmic) {
+// One channel alone follows the levels measured on a Mega ST at its output
+// (fixed volume n is envelope level 2n + 1; 0 is silent), measured here as
+// the jump of the output when a channel switches on at a steady level (tone
+// and noise off).
+TEST(Ym2149, OneChannelFollowsTheMeasuredVolumeCurve) {
+  // Fixed volumes 1..15 on an oscilloscope, normalised to volume 15.
+  const double measured[16] = {0.000, 0.005, 0.008, 0.012, 0.018, 0.024, 0.036, 0.048,
+                               0.069, 0.095, 0.139, 0.191, 0.287, 0.407, 0.648, 1.000};
   EXPECT_EQ(Ym2149::Level(0), 0);
-  EXPECT_EQ(Ym2149::Level(31), Ym2149::kMaxLevel);
-  for (int k = 2; k < 31; ++k)
-    EXPECT_NEAR(20.0 * std::log10(static_cast<double>(Ym2149::Level(k + 1)) / Ym2149::Level(k)), 1.5, 0.1) << k;
+  for (int n = 1; n < 16; ++n)
+    EXPECT_NEAR(Ym2149::Level(2 * n + 1) / double(Ym2149::Level(31)), measured[n], 0.0005) << "volume " << n;
+  for (int k = 1; k < 31; ++k) EXPECT_LT(Ym2149::Level(k), Ym2149::Level(k + 1)) << "level " << k;
 
   auto jump = [](uint8_t volume, int envelopeLevel) {
     Ym2149 ym(kRate);
@@ -130,10 +136,78 @@ TEST(Ym2149, VolumeCurveIsLogarithmic) {
   };
   const double full = jump(15, -1);
   // The step is whole 8 frames after its centre; the DC filter has taken 1 % back by then.
-  EXPECT_NEAR(full, Ym2149::kMaxLevel, Ym2149::kMaxLevel * 0.02);
+  EXPECT_NEAR(full, Ym2149::Level(31), Ym2149::Level(31) * 0.02);
   EXPECT_EQ(jump(0, -1), 0);
-  for (int n = 1; n < 15; ++n) EXPECT_NEAR(jump(static_cast<uint8_t>(n), -1) / full, Ym2149::Level(2 * n + 1) / double(Ym2149::kMaxLevel), 0.002) << n;
-  for (int level : {5, 17, 30}) EXPECT_NEAR(jump(0x10, level) / full, Ym2149::Level(level) / double(Ym2149::kMaxLevel), 0.002) << level;
+  for (int n = 1; n < 15; ++n) EXPECT_NEAR(jump(static_cast<uint8_t>(n), -1) / full, measured[n], 0.002) << n;
+  for (int level : {5, 17, 30}) EXPECT_NEAR(jump(0x10, level) / full, Ym2149::Level(level) / double(Ym2149::Level(31)), 0.002) << level;
+}
+
+// The ST ties the three pins to one 1 kOhm load: each sounding channel is a
+// source pulling the node up through its own resistance, so the node sits at
+// E * sum(1/R) / (1/R_load + sum(1/R)) (Millman), and channels together give
+// less than their sum. A channel's resistance follows from its level alone
+// on the load, v = R_load / (R_load + R) of E; at full volume R = 2,671 Ohm.
+TEST(Ym2149, ChannelsJoinAsThePinsTiedToOneLoad) {
+  constexpr double kLoad = 1000, kFull = 2671;
+  const double fullAlone = kLoad / (kLoad + kFull);  // of E
+  auto resistance = [&](int level) {
+    double v = fullAlone * Ym2149::Level(level) / Ym2149::Level(31);
+    return kLoad * (1 - v) / v;
+  };
+  auto node = [&](std::initializer_list<int> levels) {
+    double pull = 0;
+    for (int level : levels)
+      if (level) pull += 1 / resistance(level);
+    return pull / (1 / kLoad + pull);
+  };
+  const double scale = Ym2149::kFullScale / node({31, 31, 31});
+  struct Case {
+    int a, b, c;
+  } cases[] = {{31, 0, 0}, {31, 31, 0}, {31, 31, 31}, {29, 29, 29}, {31, 23, 0}, {17, 25, 31}, {1, 0, 9}, {30, 30, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + "/" + std::to_string(c.b) + "/" + std::to_string(c.c));
+    const double expected = scale * node({c.a, c.b, c.c});
+    EXPECT_NEAR(Ym2149::Mix(c.a, c.b, c.c), expected, 3.0);  // the levels above are whole numbers
+    EXPECT_EQ(Ym2149::Mix(c.c, c.a, c.b), Ym2149::Mix(c.a, c.b, c.c)) << "the pins are alike";
+  }
+  EXPECT_EQ(Ym2149::Mix(31, 31, 31), Ym2149::kFullScale);
+  // Two channels at full volume: 2 (1 + x) / (1 + 2x) times one, x = R_load / R_full.
+  const double x = kLoad / kFull;
+  EXPECT_NEAR(Ym2149::Mix(31, 31, 0) / double(Ym2149::Mix(31, 0, 0)), 2 * (1 + x) / (1 + 2 * x), 0.001);
+  for (int a = 0; a < 32; ++a)
+    for (int b = 0; b < 31; ++b) ASSERT_LE(Ym2149::Mix(a, b, 31), Ym2149::Mix(a, b + 1, 31)) << a << "/" << b;
+}
+
+// The loudest the chip can be: three square waves at full volume in step,
+// and the envelope's sawtooth on all three, never clip, and the output
+// carries no DC (measured over whole periods).
+TEST(Ym2149, FullVolumeOnEveryChannelFitsSixteenBitsWithoutDc) {
+  for (bool envelope : {false, true}) {
+    SCOPED_TRACE(envelope ? "envelope" : "tones");
+    Ym2149 ym(kRate);
+    ym.write(7, envelope ? 0x3F : 0x38);
+    for (int c = 0; c < 3; ++c) {
+      ym.write(2 * c, 0xE2);
+      ym.write(2 * c + 1, 0x04);  // period 1,250: 100 Hz, 441 frames, all in step
+      ym.write(8 + c, envelope ? 0x10 : 15);
+    }
+    if (envelope) {
+      ym.write(11, 125);
+      ym.write(12, 0);
+      ym.write(13, 0x08);  // a falling sawtooth, 32 steps of 125 ticks: 62.5 Hz, 5 periods in 3,528 frames
+    }
+    const size_t whole = envelope ? 3528 * 12 : 441 * 100;
+    std::vector<int16_t> start = Pull(ym, kRate / 2);
+    std::vector<int16_t> steady = Pull(ym, static_cast<int>(whole));
+    int loudest = 0;
+    for (const auto* part : {&start, &steady})
+      for (int16_t s : *part) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    EXPECT_LT(loudest, 32767) << "clipped";
+    EXPECT_GT(loudest, Ym2149::kFullScale / 2) << "the range is used";
+    double sum = 0;
+    for (size_t i = 0; i < steady.size(); i += 2) sum += steady[i];
+    EXPECT_LT(std::fabs(sum / static_cast<double>(whole)), 10) << "DC";
+  }
 }
 
 TEST(Ym2149, RegistersReadBackTheirDefinedBits) {

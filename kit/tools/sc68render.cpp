@@ -2,8 +2,8 @@
 // sc68render --info FILE
 //
 // The file is an SC68 file (Amiga or Atari ST) or an SNDH file, ICE-packed or
-// not. --info lists its tracks (title, author, hardware, length) and renders
-// nothing.
+// not. --info lists its tracks (title, author, the machine and sound hardware
+// each plays on, what calls its replay, length) and renders nothing.
 //
 // Renders one track of an SC68 file into a 16-bit stereo WAV file, one frame
 // per render call, and prints the track's title, hardware and length. It stops
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
       if (api68_music_info(kit, &info, t) != 0) return fail(input);
       std::printf("track %d: %s", t, *info.title ? info.title : "(untitled)");
       if (*info.author) std::printf(" by %s", info.author);
-      std::printf(" | %s | ", info.hardware);
+      std::printf(" | %s: %s | ", info.machine, info.sound);
+      if (*info.timer) std::printf("%s | ", info.timer);
       if (info.passes)
         std::printf("%u:%02u.%03u (%u passes at %u Hz)\n", info.time_ms / 60000, info.time_ms / 1000 % 60,
                     info.time_ms % 1000, info.passes, info.rate);

@@ -23,7 +23,7 @@ size=$(stat -c %s "$out")
 [ "$(stat -c %s "$scratch/low.wav")" -eq $((44 + 6400 * 4)) ] || fail "the track at 8 kHz"
 
 "$render" --info "$tone" >"$scratch/info" || fail "--info"
-grep -qx "track 1: Tone | Paula | 0:00.800 (40 passes at 50 Hz)" "$scratch/info" || fail "--info printed: $(cat "$scratch/info")"
+grep -qx "track 1: Tone | Amiga: Paula | 0:00.800 (40 passes at 50 Hz)" "$scratch/info" || fail "--info printed: $(cat "$scratch/info")"
 
 for args in "" "--seconds" "$tone --seconds 0" "$tone --rate 100" "$tone --track 100" "$tone --bogus" \
             "$tone --track 2" "$scratch/missing.sc68"; do

@@ -17,7 +17,6 @@ constexpr int64_t kTickRate = Ym2149::kClock / Ym2149::kTickClocks;  // 250,000 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStepBandwidth = 0.45;  // of the output rate
 constexpr double kHighPassHz = 5.0;      // the coupling capacitor's corner
-constexpr double kDbPerStep = 1.5;       // the envelope's 32 levels, 1.5 dB apart
 
 // Defined bits of each register.
 constexpr uint8_t kRegisterMask[16] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
@@ -31,25 +30,87 @@ const StepTable& Steps() {
   return table;
 }
 
-std::array<int, 32> BuildLevels() {
-  std::array<int, 32> levels{};
-  for (int k = 1; k < 32; ++k)
-    levels[k] = static_cast<int>(std::lround(Ym2149::kMaxLevel * std::pow(10.0, -kDbPerStep * (31 - k) / 20.0)));
-  return levels;
+// The output stage, as the Atari ST wires it.
+//
+// Each channel's DAC drives its pin through a source follower that behaves
+// as a voltage source pulling up through a resistance set by the channel's
+// level; a channel whose gate is closed (or at level 0) leaves its pin
+// floating. The ST ties the three pins together onto one 1 kOhm resistor to
+// ground (the ST's schematic), so the pins share one node: its voltage is
+// E * G / (G + G_load), G the sum of the sounding channels' conductances
+// (Millman's theorem). Two channels at full level give less than twice one.
+//
+// One channel alone, loaded by the 1 kOhm, was measured on a Mega ST with an
+// oscilloscope for the 16 fixed volumes, normalised to volume 15 = 1 (Alive
+// issue 9, "YM Volume Levels"). Those are the values below. The envelope's
+// 32 levels: level 2n + 1 is fixed volume n; an even level 2n lies halfway
+// (in dB) between its neighbours; level 1 is half of fixed volume 1, as the
+// measurement puts fixed volume 0 at the noise floor.
+constexpr double kMeasuredVolume[16] = {0.000, 0.005, 0.008, 0.012, 0.018, 0.024, 0.036, 0.048,
+                                        0.069, 0.095, 0.139, 0.191, 0.287, 0.407, 0.648, 1.000};
+constexpr double kLoadOhms = 1000.0;  // the ST's load on the tied pins
+// A pin's source resistance at full volume. The one public measurement of
+// this output stage under load is of the AY-3-8910, the design the YM-2149
+// copies pin for pin: 0.925 V into 983 Ohm at volume 15, 3.438 V open, so
+// 983 * (3.438 / 0.925 - 1) = 2,671 Ohm.
+constexpr double kFullVolumeOhms = 2671.0;
+
+using LevelCurve = std::array<double, 32>;
+
+// One channel's level alone on the load, 0..1 of full volume.
+LevelCurve SingleChannelCurve() {
+  LevelCurve curve{};
+  for (int n = 1; n < 16; ++n) curve[2 * n + 1] = kMeasuredVolume[n];
+  for (int n = 2; n < 16; ++n) curve[2 * n] = std::sqrt(kMeasuredVolume[n - 1] * kMeasuredVolume[n]);
+  curve[2] = kMeasuredVolume[1] / std::sqrt(2.0);
+  curve[1] = kMeasuredVolume[1] / 2;
+  return curve;
 }
 
-const std::array<int, 32>& Levels() {
-  static const std::array<int, 32> levels = BuildLevels();
-  return levels;
+// Each level's conductance, in units of the load's. One channel alone gives
+// the node v = g / (1 + g) of E; at full volume v = R_load / (R_load + R_full),
+// and the measured curve scales that for the other levels.
+LevelCurve Conductances() {
+  const LevelCurve single = SingleChannelCurve();
+  const double full = kLoadOhms / (kLoadOhms + kFullVolumeOhms);
+  LevelCurve g{};
+  for (int k = 0; k < 32; ++k) g[static_cast<size_t>(k)] = full * single[static_cast<size_t>(k)] / (1.0 - full * single[static_cast<size_t>(k)]);
+  return g;
+}
+
+// The node's voltage for every combination of the three channels' levels,
+// in output units: all three at full volume give Ym2149::kFullScale.
+using MixTable = std::array<int32_t, 32 * 32 * 32>;
+
+MixTable BuildMix() {
+  const LevelCurve g = Conductances();
+  auto node = [&](int a, int b, int c) {
+    double sum = g[static_cast<size_t>(a)] + g[static_cast<size_t>(b)] + g[static_cast<size_t>(c)];
+    return sum / (1.0 + sum);
+  };
+  const double scale = Ym2149::kFullScale / node(31, 31, 31);
+  MixTable mix{};
+  for (int a = 0; a < 32; ++a)
+    for (int b = 0; b < 32; ++b)
+      for (int c = 0; c < 32; ++c) mix[static_cast<size_t>(a << 10 | b << 5 | c)] = static_cast<int32_t>(std::lround(scale * node(a, b, c)));
+  return mix;
+}
+
+const MixTable& OutputTable() {
+  static const MixTable table = BuildMix();
+  return table;
 }
 
 }  // namespace
 
-int Ym2149::Level(int step) { return Levels()[static_cast<size_t>(std::clamp(step, 0, 31))]; }
+int Ym2149::Mix(int a, int b, int c) {
+  auto level = [](int k) { return static_cast<size_t>(std::clamp(k, 0, 31)); };
+  return OutputTable()[level(a) << 10 | level(b) << 5 | level(c)];
+}
 
 Ym2149::Ym2149(int sampleRate) {
   Steps();
-  Levels();
+  OutputTable();
   setSampleRate(sampleRate);
   reset();
 }
@@ -90,9 +151,10 @@ int64_t EnvelopePeriod(const uint8_t* r) { return std::max(r[12] << 8 | r[11], 1
 
 }  // namespace
 
+// The envelope level 0..31 channel c is heard at, 0 while its gate is closed.
 int Ym2149::channelLevel(int c) const {
   uint8_t volume = regs_[8 + c];
-  int level = (volume & 0x10) ? Levels()[envLevel_] : ((volume & 0x0F) ? Levels()[2 * (volume & 0x0F) + 1] : 0);
+  int level = (volume & 0x10) ? envLevel_ : ((volume & 0x0F) ? 2 * (volume & 0x0F) + 1 : 0);
   if (level == 0) return 0;
   // A disabled generator holds its input of the gate high.
   bool tone = toneOut_[c] || (regs_[7] & (1 << c));
@@ -101,10 +163,10 @@ int Ym2149::channelLevel(int c) const {
 }
 
 void Ym2149::updateOutput(int64_t tick) {
-  int32_t sum = channelLevel(0) + channelLevel(1) + channelLevel(2);
-  if (sum == output_) return;
-  addStep(tick, sum - output_);
-  output_ = sum;
+  int32_t level = OutputTable()[static_cast<size_t>(channelLevel(0) << 10 | channelLevel(1) << 5 | channelLevel(2))];
+  if (level == output_) return;
+  addStep(tick, level - output_);
+  output_ = level;
 }
 
 void Ym2149::addStep(int64_t tick, int32_t delta) {

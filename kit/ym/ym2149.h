@@ -1,12 +1,13 @@
 // The YM-2149 sound chip of the Atari ST, clocked at 2 MHz: three square-wave
 // tone channels, a noise generator and an envelope generator, mixed by
-// register 7 and scaled by the chip's logarithmic volume curve.
+// register 7, each at one of 32 levels of the chip's logarithmic volume curve,
+// and joined as the ST's output stage joins them (see Mix()).
 //
 // Time runs in master clocks (2,000,000 Hz) from the last reset; everything
 // inside the chip moves in ticks of 8 clocks. Whoever drives the chip moves it
 // forward with advanceTo() before each register access, so a write lands at
 // the clock the CPU made it; pull() then turns the elapsed time into output
-// frames. Every change of the summed output is placed in the output as a
+// frames. Every change of the joined output is placed in the output as a
 // band-limited step (so the chip's ultrasonic square waves do not fold back),
 // then a one-pole high-pass takes the DC away, as the machine's coupling
 // capacitor does. Both output channels carry the same signal.
@@ -20,7 +21,10 @@ class Ym2149 {
  public:
   static constexpr int64_t kClock = 2000000;  // Hz, as the Atari ST clocks it
   static constexpr int kTickClocks = 8;       // the chip's generators move every 8 clocks
-  static constexpr int kMaxLevel = 10000;     // one channel at full volume, in output units
+  // All three channels at full volume, in output units. The band-limited
+  // steps overshoot by under 10 %, and the DC filter centres the signal, so
+  // even a square wave of all three at full volume stays inside 16 bits.
+  static constexpr int kFullScale = 29000;
 
   // Band-limited steps: kStepTaps output frames long, kStepPhases positions
   // between two frames; the output lags the chip by half the taps.
@@ -57,9 +61,13 @@ class Ym2149 {
   void pull(int16_t* out, int frames);
   int64_t framesPulled() const { return framesBase_; }
 
-  // The chip's volume curve: the output of one channel at envelope level
-  // 0..31 (fixed volume n sounds as envelope level 2n + 1; 0 is silence).
-  static int Level(int step);
+  // The output for the three channels at envelope levels 0..31 (fixed
+  // volume n sounds as envelope level 2n + 1; 0, or a closed gate, is
+  // silence). The ST ties the chip's three pins together, so this is not
+  // the sum of three channels alone: see ym2149.cpp for the circuit.
+  static int Mix(int a, int b, int c);
+  // One channel alone at envelope level 0..31.
+  static int Level(int step) { return Mix(step, 0, 0); }
 
   // Inspection, for tests.
   int envelopeStep() const { return envLevel_; }
@@ -92,7 +100,7 @@ class Ym2149 {
   bool envAttack_ = false;  // the current cycle rises
   bool envHolding_ = false;
 
-  int32_t output_ = 0;  // the sum of the three channels, as placed in the output
+  int32_t output_ = 0;  // the joined output of the three channels, as placed in the output
 
   // Steps waiting to be integrated, indexed from frame framesBase_: whole
   // numbers, so the running sum never drifts.
