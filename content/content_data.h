@@ -1,5 +1,6 @@
 // The issue's built-in text. tools/contentc generates the definitions from the
-// files under content/ at build time; content/README.md describes those files.
+// issue's texts (issues/NN/) and the engine's words (content/reader.txt) at build
+// time; docs/writing-an-issue.md describes those files.
 // The sizes here are the content's rules: contentc checks the files against them.
 #pragma once
 #include <cstdint>
@@ -24,7 +25,7 @@ extern const char* const kTickerMessage;
 extern const char* const kScrollerDedication;
 extern const char* const kScrollerCredits;
 
-// The titles (content/titles.txt), in code page 437: the issue's, each section's
+// The titles (the issue's titles.txt), in code page 437: the issue's, each section's
 // (1..13) and each tune's with its composer (1..4). Entry 0 of the tables is "".
 extern const char* const kIssueTitle;
 extern const char* const kSectionTitles[kSectionCount + 1];

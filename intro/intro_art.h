@@ -1,4 +1,4 @@
-// The intro's built-in art, generated at build time from assets/intro/.
+// The intro's built-in art, generated at build time from the intro/ folder.
 #pragma once
 #include <cstdint>
 

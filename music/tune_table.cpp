@@ -1,6 +1,6 @@
 #include "music/tune_table.h"
 
-// The modules, compiled into the program from assets/tunes/.
+// The modules, compiled into the program from the tunes/ folder.
 #include "embedded/tuneModule1.h"
 #include "embedded/tuneModule2.h"
 #include "embedded/tuneModule3.h"

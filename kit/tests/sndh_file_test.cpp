@@ -238,6 +238,7 @@ TEST(SndhFile, RealTunesLoadWithTheReferenceLengths) {
       EXPECT_EQ(info.title, c.title);
     }
     EXPECT_EQ(info.endsWithHdns, c.endsWithHdns);
+    EXPECT_EQ(info.packed, std::string(c.file).rfind("examples__", 0) == 0) << "the old editions are ICE-packed";
     if (!c.track) continue;
 
     std::string name = c.file;

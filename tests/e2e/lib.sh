@@ -7,6 +7,8 @@ set -u
 E2E_BIN=${1:?usage: test_x.sh VELDRUNE_BINARY BUILD_DIR}
 E2E_BUILD=${2:?usage: test_x.sh VELDRUNE_BINARY BUILD_DIR}
 E2E_TMP=$(mktemp -d /tmp/veldrune-e2e.XXXXXX)
+# The folder of the issue the binary was built from (its tunes and picture).
+E2E_ISSUE=${VELDRUNE_ISSUE_DIR:-$(dirname "${BASH_SOURCE[0]}")/../../issues/22}
 E2E_XVFB_PID=""
 E2E_APP_PID=""
 E2E_DISPLAY_CLAIM=""
@@ -254,7 +256,7 @@ e2e_count_colour() {
 # The picture the reader frames are built on, as a PNG.
 e2e_background_png() {
   local out="$E2E_TMP/background.png"
-  [ -f "$out" ] || convert "$(dirname "${BASH_SOURCE[0]}")/../../assets/background.bmp" "$out"
+  [ -f "$out" ] || convert "$E2E_ISSUE/background.bmp" "$out"
   echo "$out"
 }
 

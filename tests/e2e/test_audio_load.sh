@@ -9,9 +9,9 @@ xmcompose="$E2E_BUILD/tools/xmcompose/xmcompose"
 match="$E2E_BUILD/tests/veldrune_audio_match"
 [ -x "$render" ] || e2e_fail "no sc68render in $E2E_BUILD"
 [ -x "$xmcompose" ] || e2e_fail "no xmcompose in $E2E_BUILD"
-"$render" "$(dirname "$0")/../../assets/intro.sc68" -o "$E2E_TMP/intro.wav" --seconds 75 >/dev/null ||
+"$render" "$E2E_ISSUE/intro/tune.sc68" -o "$E2E_TMP/intro.wav" --seconds 75 >/dev/null ||
   e2e_fail "sc68render could not render the intro tune"
-"$xmcompose" --wav "$(dirname "$0")/../../assets/tunes/tune1.song" "$E2E_TMP/tune1.wav" 75 ||
+"$xmcompose" --wav "$E2E_ISSUE/tunes/tune1.song" "$E2E_TMP/tune1.wav" 75 ||
   e2e_fail "xmcompose could not render tune 1"
 
 BUSY_PIDS=()

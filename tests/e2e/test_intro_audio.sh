@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 render="$E2E_BUILD/kit/tools/sc68render"
 match="$E2E_BUILD/tests/veldrune_audio_match"
 [ -x "$render" ] || e2e_fail "no sc68render in $E2E_BUILD"
-"$render" "$(dirname "$0")/../../assets/intro.sc68" -o "$E2E_TMP/reference.wav" --seconds 30 >/dev/null ||
+"$render" "$E2E_ISSUE/intro/tune.sc68" -o "$E2E_TMP/reference.wav" --seconds 30 >/dev/null ||
   e2e_fail "sc68render could not render the intro tune"
 
 e2e_start_display

@@ -6,8 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 xmcompose="$E2E_BUILD/tools/xmcompose/xmcompose"
 [ -x "$xmcompose" ] || e2e_fail "no xmcompose in $E2E_BUILD"
-tune1="$(dirname "$0")/../../assets/tunes/tune1.xm"
-tune3="$(dirname "$0")/../../assets/tunes/tune3.xm"
+tune1="$E2E_ISSUE/tunes/tune1.xm"
+tune3="$E2E_ISSUE/tunes/tune3.xm"
 capture="$E2E_TMP/audio.raw"
 
 e2e_start_display

@@ -6,9 +6,9 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FRESH} ${COMMITTED} RESULT_VARIABLE differs)
 if(NOT differs EQUAL 0)
   message(FATAL_ERROR
-    "assets/background.bmp is out of date with assets/background.txt or with bmpgen.\n"
+    "${COMMITTED} is out of date with ${DESCRIPTION} or with bmpgen.\n"
     "Regenerate it and commit the result:\n"
     "  cmake --build <build dir> --target background_bmp\n"
-    "(or run: bmpgen assets/background.txt assets/background.bmp)")
+    "(or run: bmpgen ${DESCRIPTION} ${COMMITTED})")
 endif()
 file(REMOVE ${FRESH})

@@ -1,0 +1,22 @@
+# Runs the issue digest tool and passes only if every line equals the committed one.
+#   TOOL: veldrune_issue_digest   GOLDEN: the committed digests   OUT: a scratch file
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "veldrune_issue_digest failed (${rc})")
+endif()
+file(STRINGS ${GOLDEN} golden)
+file(STRINGS ${OUT} fresh)
+set(differ "")
+foreach(line ${golden})
+  if(NOT line IN_LIST fresh)
+    string(REGEX REPLACE " .*" "" name "${line}")
+    list(APPEND differ ${name})
+  endif()
+endforeach()
+list(LENGTH golden golden_count)
+list(LENGTH fresh fresh_count)
+if(differ OR NOT golden_count EQUAL fresh_count)
+  message(FATAL_ERROR "the issue no longer looks or sounds as recorded in ${GOLDEN}: ${differ} "
+    "(${fresh_count} digests, ${golden_count} recorded); the fresh digests are in ${OUT}")
+endif()
