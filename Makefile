@@ -5,20 +5,30 @@
 # make windows - the Windows edition, cross-compiled: $(BUILD)/windows/veldrune-22-win64.zip
 # make web   - the web edition, a static folder: $(WEB_BUILD)/site (index.html, .js, .wasm, the issue's page)
 # make serve-web - builds it and serves it on http://localhost:8022/ to try
+#
+# ISSUE=issues/23 makes any of these for another issue (default issues/22), in folders of
+# its own (build-23, build-web-23), named after it (veldrune-23, veldrune-23-win64.zip).
 JOBS ?= $(shell nproc)
+ISSUE ?= issues/22
+PROGRAM := $(shell sed -n 's/^program: //p' $(ISSUE)/issue.txt)
+ifeq ($(abspath $(ISSUE)),$(abspath issues/22))
 BUILD ?= build
+WEB_BUILD ?= build-web
+else
+BUILD ?= build-$(notdir $(ISSUE))
+WEB_BUILD ?= build-web-$(notdir $(ISSUE))
+endif
 ASAN_BUILD ?= build-asan
 # Inside the native build, whose generators it runs and whose tests run it under Wine.
 WIN_BUILD ?= $(BUILD)/windows
-WEB_BUILD ?= build-web
 
-.PHONY: run test setup build build-asan windows web serve-web soak clean
+.PHONY: run test setup build build-asan windows web serve-web soak clean new-issue
 
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_ISSUE=$(abspath $(ISSUE)) -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
@@ -30,26 +40,27 @@ build-asan: setup
 windows: build
 	@deps=$$(bash scripts/windows-deps.sh) && \
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" >/dev/null
+	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" -DVELDRUNE_ISSUE=$(abspath $(ISSUE)) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Built with Debian's Emscripten; libxmp and zlib come from Debian's source packages, built
 # once into a cache outside the tree (scripts/web-deps.sh). The native build runs the
 # generators, and its tests load the folder in Chromium.
 web: build
-	@bash scripts/web-build.sh $(BUILD) $(WEB_BUILD) >/dev/null
+	@VELDRUNE_ISSUE=$(abspath $(ISSUE)) bash scripts/web-build.sh $(BUILD) $(WEB_BUILD) >/dev/null
 
 serve-web: web
 	node tests/web/serve.mjs $(WEB_BUILD)/site 8022
 
 run: build
-	./$(BUILD)/veldrune
+	./$(BUILD)/$(PROGRAM)
 
 # Every test runs once, and a failure fails the run. A test that may need a second run
 # says so in its own CMake lines (the label `retry`, and VELDRUNE_RETRY_REASON in its
 # ENVIRONMENT saying why); scripts/ctest-once.py runs such a test again and names every
 # test that passed only then.
 test: build build-asan windows web
+	@cmake --build $(BUILD) --target issue23 >/dev/null
 	python3 scripts/ctest-once.py $(BUILD) -j $(JOBS)
 	bash kit/fuzz/run.sh 10
 	python3 scripts/ctest-once.py $(ASAN_BUILD) -j $(JOBS) -L unit
@@ -62,3 +73,8 @@ clean:
 SOAK_SECONDS ?= 300
 soak: build
 	bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/veldrune $(BUILD)
+
+# make new-issue DIR=issues/24 - the next issue's folder, made from ISSUE (docs/writing-an-issue.md)
+new-issue:
+	@[ -n "$(DIR)" ] || { echo "make new-issue DIR=issues/NN"; exit 2; }
+	@bash tools/newissue/new-issue.sh --from $(ISSUE) $(DIR)

@@ -14,6 +14,7 @@
 #include "reader/search.h"
 #include "reader/strip.h"
 #include "reader/hotspots.h"
+#include "reader/preview.h"
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
 #include "reader/status_panel.h"
@@ -53,6 +54,7 @@ void SwitchToReader() {
 
 bool ReaderFrame() {
   if (EscapeEndsReader(EscapePressed()) || exitRequested != 0 || CloseRequested() != 0) return false;
+  PreviewStep();  // --preview only: the folder's saved changes, or its faults
   // After 2^31 / 14 frames (about 30 days at 60 a second) the phase wraps around to
   // negative values, which the rainbow takes like any other.
   rainbowPhase = int32_t(uint32_t(rainbowPhase) + uint32_t(RainbowDrift()));

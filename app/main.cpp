@@ -5,7 +5,9 @@
 #include "app/options.h"
 #include "app/resume.h"
 #include "app/startup.h"
+#include "content/issue_names.h"
 #include "platform/platform.h"
+#include "reader/preview.h"
 
 int main(int argc, char** argv) {
   const OptionsOutcome options = ReadOptions(argc, argv);
@@ -18,15 +20,24 @@ int main(int argc, char** argv) {
   if (!startOptions.exportDirectory.empty()) {
     std::string error;
     if (ExportWholeIssue(startOptions.exportDirectory, error) != 0) {
-      std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+      std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
       return 1;
     }
     return 0;
   }
-  LoadResumeAtStart();
+  const bool previewing = !startOptions.previewDirectory.empty();
+  if (!previewing) LoadResumeAtStart();  // a preview neither takes nor keeps the issue's place
   if (Startup() != 0) {
     std::fflush(stdout);
     std::_Exit(-1);
+  }
+  if (previewing) {
+    // Straight to the page: the editors read their texts, not the intro.
+    StartPreview(startOptions.previewDirectory);
+    SwitchToReader();
+    ReaderLoop();
+    std::fflush(stdout);
+    std::_Exit(0);
   }
   IntroLoop();
   if (CloseRequested() != 0) {

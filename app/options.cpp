@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "content/content_data.h"
+#include "content/issue_names.h"
 
 #ifndef VELDRUNE_VERSION
 #error "VELDRUNE_VERSION must hold the program's version (the build sets it)"
@@ -12,8 +13,6 @@
 StartOptions startOptions;
 
 namespace {
-
-constexpr const char* kProgramName = "veldrune";
 
 struct OptionRow {
   const char* name;   // as typed, with its two dashes
@@ -45,6 +44,13 @@ void TakeExport(const char* value, OptionsOutcome& outcome) {
   }
   startOptions.exportDirectory = value;
 }
+void TakePreview(const char* value, OptionsOutcome& outcome) {
+  if (value[0] == '\0') {
+    outcome.error = "'--preview' needs an issue folder";
+    return;
+  }
+  startOptions.previewDirectory = value;
+}
 void TakeCalm(const char*, OptionsOutcome&) { startOptions.calm = true; }
 void TakeHighContrast(const char*, OptionsOutcome&) { startOptions.highContrast = true; }
 
@@ -57,6 +63,7 @@ const OptionRow kOptionTable[] = {
     {"--calm", nullptr, "no drifting colours, instant section changes, a still ticker", TakeCalm},
     {"--high-contrast", nullptr, "inks, glows and marks of at least 7:1 contrast", TakeHighContrast},
     {"--export", "DIR", "write the issue as text and one HTML page into DIR, and end", TakeExport},
+    {"--preview", "DIR", "read the issue folder DIR's texts as they are saved (for editors)", TakePreview},
 };
 
 std::string Usage(const std::string& fault) {

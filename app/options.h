@@ -26,6 +26,7 @@ struct StartOptions {
   std::string exportDirectory;  // --export DIR: write the issue as text and HTML into DIR, then end
   bool calm = false;            // --calm: still colours, instant section changes, a ticker that waits
   bool highContrast = false;    // --high-contrast: inks of at least 7:1 against their backgrounds
+  std::string previewDirectory;  // --preview DIR: the reader on DIR's texts, read and watched at run time
 };
 
 extern StartOptions startOptions;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/content_data.h"
+#include "content/issue_names.h"
 #include "content/reader_words.h"
 #include "music/tune_table.h"
 #include "platform/audio_output.h"
@@ -28,7 +29,7 @@ std::string TitleInSentence(int32_t section) {
 }  // namespace
 
 std::string StateFilePath() {
-  const std::string dir = UserStateDirectory();
+  const std::string dir = UserStateDirectory(kProgramName);
   return dir.empty() ? std::string() : dir + "/" + kStateFileName;
 }
 

@@ -13,7 +13,7 @@ set(VELDRUNE_WEB_DEPS "" CACHE PATH "The prefix that scripts/web-deps.sh printed
 if(NOT EXISTS "${VELDRUNE_HOST_BUILD}/generated" OR NOT EXISTS "${VELDRUNE_HOST_BUILD}/embedded")
   message(FATAL_ERROR "VELDRUNE_HOST_BUILD must name a built native tree (make web sees to it)")
 endif()
-if(NOT EXISTS "${VELDRUNE_HOST_BUILD}/veldrune")
+if(NOT EXISTS "${VELDRUNE_HOST_BUILD}/${VELDRUNE_PROGRAM}")
   message(FATAL_ERROR "VELDRUNE_HOST_BUILD must hold the built native program, which exports the issue's page")
 endif()
 if(NOT EXISTS "${VELDRUNE_WEB_DEPS}/lib/libxmp.a")
@@ -55,11 +55,11 @@ add_custom_command(TARGET veldrune POST_BUILD
 # the same content.
 set(issue_dir ${CMAKE_BINARY_DIR}/issue)
 add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/site/veldrune-22.html
+  OUTPUT ${CMAKE_BINARY_DIR}/site/veldrune-${VELDRUNE_ISSUE_NUMBER}.html
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${issue_dir}
-  COMMAND ${VELDRUNE_HOST_BUILD}/veldrune --export ${issue_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${issue_dir}/veldrune-22.html ${CMAKE_BINARY_DIR}/site/veldrune-22.html
-  DEPENDS ${VELDRUNE_HOST_BUILD}/veldrune
+  COMMAND ${VELDRUNE_HOST_BUILD}/${VELDRUNE_PROGRAM} --export ${issue_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${issue_dir}/veldrune-${VELDRUNE_ISSUE_NUMBER}.html ${CMAKE_BINARY_DIR}/site/veldrune-${VELDRUNE_ISSUE_NUMBER}.html
+  DEPENDS ${VELDRUNE_HOST_BUILD}/${VELDRUNE_PROGRAM}
   COMMENT "Exporting the issue as a web page"
   VERBATIM)
-add_custom_target(issue_page ALL DEPENDS ${CMAKE_BINARY_DIR}/site/veldrune-22.html)
+add_custom_target(issue_page ALL DEPENDS ${CMAKE_BINARY_DIR}/site/veldrune-${VELDRUNE_ISSUE_NUMBER}.html)

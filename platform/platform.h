@@ -61,11 +61,11 @@ std::string TakeTypedText();
 // the start; the difference between two readings says whether a key was pressed.
 uint32_t KeyPressCount();
 
-// The folder where the program keeps its state between runs: $XDG_STATE_HOME/veldrune
-// or ~/.local/state/veldrune on Linux, %LOCALAPPDATA%\veldrune on Windows, a folder
-// that the browser's storage keeps for the web edition. Empty when there is none; it
-// may not exist yet.
-std::string UserStateDirectory();
+// The folder where the program called `programName` keeps its state between runs:
+// $XDG_STATE_HOME/<programName> or ~/.local/state/<programName> on Linux,
+// %LOCALAPPDATA%\<programName> on Windows, a folder that the browser's storage keeps
+// for the web edition. Empty when there is none; it may not exist yet.
+std::string UserStateDirectory(const std::string& programName);
 
 // The rest of the operating system.
 void ShowSystemPointer(bool show);

@@ -4,6 +4,7 @@
 
 ContentStore contentStore;
 std::string issueTitle;
+const char* const* sectionTitles = kSectionTitles;
 std::string viewLines[kLastContentLine + 1];
 
 namespace {

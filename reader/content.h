@@ -27,6 +27,10 @@ extern std::string viewLines[kLastContentLine + 1];
 // scroller): kIssueTitle, set at start-up.
 extern std::string issueTitle;
 
+// The status panel's name of each section (1..13): kSectionTitles, or the titles a
+// preview read (reader/preview.h).
+extern const char* const* sectionTitles;
+
 // Turns each colour tag line of sections 1..13 into an empty line and gives every
 // line from 1 up to the section's "<END>" the ink in force there.
 void AssignInks();

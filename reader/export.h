@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "content/issue_names.h"
+
 // Characters that stand for a rule and for a bar in the exported text.
 constexpr int32_t kExportRuleWidth = 80;
 
@@ -13,7 +15,7 @@ constexpr int32_t kExportRuleWidth = 80;
 std::string ExportSectionFileName(int32_t section);  // "section-01.txt" .. "section-13.txt"
 constexpr const char* kExportTickerFile = "ticker.txt";
 constexpr const char* kExportScrollerFile = "scroller.txt";
-constexpr const char* kExportHtmlFile = "veldrune-22.html";
+// kExportHtmlFile ("veldrune-22.html") is the issue's (content/issue_names.h).
 
 // A section's lines 1 .. lineCount - 1, one text line each: colour tags blank,
 // rules and bars as lines of box characters, code page 437 as Unicode.

@@ -22,7 +22,7 @@ void PanelLine(int32_t y, const char* text, int32_t tint) {
 void DrawStatusPanel() {
   DrawText(kTitleLeft, kTitleTop, issueTitle, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom, kLabelTint);
   PanelLine(61, "VIEWING:", kLabelTint);
-  PanelLine(74, kSectionTitles[readerState.currentSection], kValueTint);
+  PanelLine(74, sectionTitles[readerState.currentSection], kValueTint);
   PanelLine(87, "MODULE PLAYING:", kLabelTint);
   if (tuneTable.soundOff == 1) {
     PanelLine(101, "Sound is switched off.", kValueTint);

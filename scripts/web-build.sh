@@ -15,7 +15,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 deps=$(bash "$here/scripts/web-deps.sh")
 mkdir -p "$web"
 emcmake cmake -S "$here" -B "$web" -DCMAKE_BUILD_TYPE=Release \
-  -DVELDRUNE_HOST_BUILD="$native" -DVELDRUNE_WEB_DEPS="$deps" >"$web/configure.log" 2>&1 ||
+  -DVELDRUNE_HOST_BUILD="$native" -DVELDRUNE_WEB_DEPS="$deps" -DVELDRUNE_ISSUE="${VELDRUNE_ISSUE:-issues/22}" >"$web/configure.log" 2>&1 ||
   { tail -30 "$web/configure.log"; echo "web-build: configuring failed" >&2; exit 1; }
 cmake --build "$web" -j "${JOBS:-$(nproc)}"
 ls -l "$web/site"

@@ -38,17 +38,17 @@ TimeOfDay LocalTimeOfDay() {
 #ifdef _WIN32
 // Windows keeps a program's own files for one user on one machine in the local
 // application data folder (HOME is usually unset there).
-std::string UserStateDirectory() {
+std::string UserStateDirectory(const std::string& programName) {
   const char* local = std::getenv("LOCALAPPDATA");
-  if (local && local[0] != '\0') return std::string(local) + "\\veldrune";
+  if (local && local[0] != '\0') return std::string(local) + "\\" + programName;
   return std::string();
 }
 #else
-std::string UserStateDirectory() {
+std::string UserStateDirectory(const std::string& programName) {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/veldrune";
+  if (state && state[0] == '/') return std::string(state) + "/" + programName;
   const char* home = std::getenv("HOME");
-  if (home && home[0] != '\0') return std::string(home) + "/.local/state/veldrune";
+  if (home && home[0] != '\0') return std::string(home) + "/.local/state/" + programName;
   return std::string();
 }
 #endif

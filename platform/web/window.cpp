@@ -206,7 +206,8 @@ TimeOfDay LocalTimeOfDay() {
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-std::string UserStateDirectory() {
+// One site holds one issue: the browser's storage entry is the page's (page.js).
+std::string UserStateDirectory(const std::string&) {
   if (!page.stateRestored) {
     web_page_restore_state(kStateFolder);
     page.stateRestored = true;

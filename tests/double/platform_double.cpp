@@ -35,4 +35,7 @@ void ShowErrorBox(const char* caption, const char* text) {
   platformDouble.errorBoxes.push_back(ErrorBoxShown{caption, text});
 }
 TimeOfDay LocalTimeOfDay() { return platformDouble.timeOfDay; }
-std::string UserStateDirectory() { return platformDouble.stateDirectory; }
+std::string UserStateDirectory(const std::string& programName) {
+  platformDouble.stateProgram = programName;
+  return platformDouble.stateDirectory;
+}

@@ -34,6 +34,7 @@ struct PlatformDouble {
   bool pointerShown = true;
   TimeOfDay timeOfDay = {12, 0, 0};
   std::string stateDirectory;  // what UserStateDirectory gives; empty: none
+  std::string stateProgram;    // the program name UserStateDirectory was last asked for
 };
 
 extern PlatformDouble platformDouble;

@@ -2,7 +2,8 @@
 // Starts the program in-process (on the platform double), shows SECTION scrolled to
 // TOPLINE and OFFSET, and writes the reader screen's background and text layers as a
 // PPM picture: what the real window's text area must show in that state. With a
-// search QUERY (UTF-8) its hits are marked as the search marks them.
+// search QUERY (UTF-8) its hits are marked as the search marks them. With
+// VELDRUNE_RENDER_PANEL set, the status panel is drawn too (its clock at 12:00:00).
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "reader/content.h"
 #include "reader/reader_state.h"
 #include "reader/search.h"
+#include "reader/status_panel.h"
 #include "reader/text_view.h"
 #include "tests/double/platform_double.h"
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
   readerState.lineOffset = std::atoi(argv[4]);
   CopyBackground();
   DrawTextView(readerState.topLine);
+  const char* panel = std::getenv("VELDRUNE_RENDER_PANEL");
+  if (panel && *panel) DrawStatusPanel();
   if (argc == 6) {
     OpenSearch();
     SearchType(argv[5]);

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     kit::Config readBack;
     kit::LoadConfig(folder, "", readBack);
     std::printf("dpi %d\nconfig %s\nsave %d %d\nstate %s\n", awareness, kit::UserDirectory(nullptr).c_str(), first,
-                second && readBack.sampling_rate == 48000, UserStateDirectory().c_str());
+                second && readBack.sampling_rate == 48000, UserStateDirectory("veldrune").c_str());
     std::fflush(stdout);
     return 0;
   }
