@@ -149,6 +149,7 @@ bool StartTrack(api68_t* api, int track) {
     setup.loadAddress = t.loadAddress;
     setup.d0 = t.hasD0 ? t.d0 : static_cast<uint32_t>(track);
     setup.rate = Rate(t);
+    setup.timer = t.timer;
     setup.ste = (t.hardwareNeeded() & kit::kHardwareSte) != 0;
     started = api->st->start(setup, error);
   } else {

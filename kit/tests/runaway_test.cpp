@@ -54,7 +54,7 @@ TEST(Runaway, StCallsAreCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
     int64_t budget;
     const char* reason;
   } cases[] = {
-      {"init", 0x8000, kit::StMachine::kInitBudgetCycles, "init: the replay did not return within 500 ms"},
+      {"init", 0x8000, kit::StMachine::kInitBudgetCycles, "init: the replay did not return within 20000 ms"},
       {"play", 0, kit::StMachine::kPlayBudgetCycles, "the replay did not return within 80 ms"},
   };
   for (const Case& c : cases) {
