@@ -24,23 +24,43 @@ WIN_BUILD ?= $(BUILD)/windows
 
 .PHONY: run test setup build build-asan windows web serve-web soak clean new-issue
 
+# Every build goes through the compiler cache when ccache is installed (scripts/setup.sh
+# installs it): the native, sanitized, Windows, web and fuzzing builds alike, so a build
+# from a fresh clone reuses what any earlier one compiled. The cache is ccache's own
+# (~/.cache/ccache, or $CCACHE_DIR); paths under CCACHE_BASEDIR (this folder unless set)
+# are hashed relative to it, and the build folder is left out of the hash of a debug
+# build (CCACHE_NOHASHDIR), so another checkout of the same sources hits it too. The
+# environment variables reach the trees the scripts configure (web, fuzzing); the
+# Makefile's own trees get the setting explicitly, so that a tree configured before
+# keeps using it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
+export CMAKE_C_COMPILER_LAUNCHER := $(CCACHE)
+export CMAKE_CXX_COMPILER_LAUNCHER := $(CCACHE)
+CACHE_FLAGS := -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_ISSUE=$(abspath $(ISSUE)) -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRUNE_ISSUE=$(abspath $(ISSUE)) -DVELDRUNE_WEB_SITE=$(abspath $(WEB_BUILD))/site $(CACHE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The sanitized tree builds only what its tests run (`ctest -L unit`: the target
+# unit_test_programs in tests/CMakeLists.txt).
 build-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELDRUNE_SANITIZE=ON -DVELDRUNE_BENCH=OFF $(CACHE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_test_programs
 
 # SDL2, libxmp and zlib for Windows come from Debian's source packages, built once into a
 # cache outside the tree (scripts/windows-deps.sh).
 windows: build
 	@deps=$$(bash scripts/windows-deps.sh) && \
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" -DVELDRUNE_ISSUE=$(abspath $(ISSUE)) >/dev/null
+	    -DVELDRUNE_WIN_DEPS="$$deps" -DVELDRUNE_HOST_BUILD="$(abspath $(BUILD))" -DVELDRUNE_ISSUE=$(abspath $(ISSUE)) $(CACHE_FLAGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Built with Debian's Emscripten; libxmp and zlib come from Debian's source packages, built
@@ -68,11 +88,19 @@ test: build build-asan windows web
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
-# make soak  - the long run of the scripted reader against the real binary (five minutes;
-#              SOAK_SECONDS=N to change); tests/e2e/soak.sh says what it checks
-SOAK_SECONDS ?= 300
-soak: build
-	bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/veldrune $(BUILD)
+# make soak - the long run of the scripted reader on every edition, each for SOAK_SECONDS
+#             (30 minutes unless set) with four busy loops beside it: the native program
+#             (tests/e2e/soak.sh says what it checks), the Windows edition under Wine
+#             (tests/windows/soak_windows.sh) and the web edition in Chromium
+#             (tests/web/soak_web.mjs). Each runs even when one before it failed; the
+#             run fails when any did. Not part of make test.
+SOAK_SECONDS ?= 1800
+soak: build windows web
+	@status=0; \
+	SOAK_BUSY=4 bash tests/e2e/soak.sh $(SOAK_SECONDS) $(BUILD)/$(PROGRAM) $(BUILD) || status=1; \
+	SOAK_BUSY=4 bash tests/windows/soak_windows.sh $(SOAK_SECONDS) $(WIN_BUILD) $(BUILD) || status=1; \
+	SOAK_BUSY=4 bash tests/web/soak_web.sh $(SOAK_SECONDS) $(WEB_BUILD)/site || status=1; \
+	exit $$status
 
 # make new-issue DIR=issues/24 - the next issue's folder, made from ISSUE (docs/writing-an-issue.md)
 new-issue:

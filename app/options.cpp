@@ -5,6 +5,7 @@
 
 #include "content/content_data.h"
 #include "content/issue_names.h"
+#include "platform/file_io.h"
 
 #ifndef VELDRUNE_VERSION
 #error "VELDRUNE_VERSION must hold the program's version (the build sets it)"
@@ -70,6 +71,9 @@ std::string Usage(const std::string& fault) {
   return std::string(kProgramName) + ": " + fault + "; see '" + kProgramName + " --help'\n";
 }
 
+// An argument as a message shows it: on one line, and cut when very long.
+std::string Shown(const std::string& argument) { return MessageField(argument, 80); }
+
 const OptionRow* FindOption(const std::string& name) {
   for (const OptionRow& row : kOptionTable) {
     if (name == row.name) return &row;
@@ -110,19 +114,19 @@ OptionsOutcome ReadOptions(int32_t argc, const char* const* argv) {
   bool optionsEnded = false;
   for (int32_t i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (optionsEnded) return fail("unexpected argument '" + argument + "'");
+    if (optionsEnded) return fail("unexpected argument '" + Shown(argument) + "'");
     if (argument == "--") {  // the end of the options: the program takes nothing after it
       optionsEnded = true;
       continue;
     }
     if (argument.size() < 3 || argument.compare(0, 2, "--") != 0) {
-      if (!argument.empty() && argument[0] == '-') return fail("unknown option '" + argument + "'");
-      return fail("unexpected argument '" + argument + "'");
+      if (!argument.empty() && argument[0] == '-') return fail("unknown option '" + Shown(argument) + "'");
+      return fail("unexpected argument '" + Shown(argument) + "'");
     }
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const OptionRow* row = FindOption(name);
-    if (!row) return fail("unknown option '" + name + "'");
+    if (!row) return fail("unknown option '" + Shown(name) + "'");
     std::string value;
     const char* given = nullptr;
     if (row->value) {
@@ -130,6 +134,11 @@ OptionsOutcome ReadOptions(int32_t argc, const char* const* argv) {
         value = argument.substr(equals + 1);
       } else if (i + 1 < argc) {
         value = argv[++i];
+        // The next word looks like an option: a forgotten value, taken for one only when
+        // written so that it cannot be meant otherwise (--name=-x, or ./-x for a path).
+        if (!value.empty() && value[0] == '-')
+          return fail("option '" + name + "' needs a value (" + row->value + "), not the option '" + Shown(value) +
+                      "' (for that name, write '" + name + "=" + Shown(value) + "')");
       } else {
         return fail("option '" + name + "' needs a value (" + row->value + ")");
       }

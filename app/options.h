@@ -6,7 +6,8 @@
 // Adding an option:
 //   1. a field in StartOptions below, its default the start without options;
 //   2. a row in kOptionTable (app/options.cpp): the name, the placeholder of its value
-//      when it takes one ("--name VALUE" and "--name=VALUE" both work), its line for
+//      when it takes one ("--name VALUE" and "--name=VALUE" both work; a value that
+//      begins with '-' only in the second form), its line for
 //      --help, and the procedure that records it in startOptions (or that answers at
 //      once, as --help does);
 //   3. read the field where the start-up or the loops need it;

@@ -1,10 +1,10 @@
 #include "app/state_file.h"
 
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace {
 
@@ -72,12 +72,10 @@ bool ParseResumeState(std::string_view text, ResumeState& out) {
 }
 
 bool LoadResumeState(const std::string& path, ResumeState& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  // One byte more than a state file may hold tells an oversized file.
-  std::string text(size_t(kStateFileMaxBytes) + 1, '\0');
-  file.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(file.gcount()));
+  // Only a regular file is read, and opening it never waits: a FIFO or a device in
+  // its place (or a link to one) is ignored at once.
+  std::string text, reason;
+  if (ReadRegularFile(path, size_t(kStateFileMaxBytes), text, reason) != FileRead::kRead) return false;
   return ParseResumeState(text, out);
 }
 
@@ -86,22 +84,6 @@ bool SaveResumeState(const std::string& path, const ResumeState& state) {
   std::error_code code;
   const fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), code);
-  const fs::path temporary = fs::path(path + ".new");
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file << FormatResumeState(state);
-    file.flush();
-    if (!file) {
-      file.close();
-      fs::remove(temporary, code);
-      return false;
-    }
-  }
-  fs::rename(temporary, target, code);
-  if (code) {
-    fs::remove(temporary, code);
-    return false;
-  }
-  return true;
+  std::string reason;
+  return ReplaceFile(path, FormatResumeState(state), reason);
 }

@@ -25,9 +25,10 @@ struct ResumeState {
 std::string FormatResumeState(const ResumeState& state);
 bool ParseResumeState(std::string_view text, ResumeState& out);
 
-// Reads the file at `path`; false when it is missing or not a good state file.
+// Reads the file at `path`; false when it is missing or not a good state file. Only a
+// regular file is read, and opening never waits (a FIFO in its place is ignored).
 bool LoadResumeState(const std::string& path, ResumeState& out);
-// Writes `state` to `path` atomically (a temporary file in the same folder, then a
-// rename over the old one), creating the folder if needed. False on any failure;
-// the old file is then left as it was.
+// Writes `state` to `path` atomically (a new temporary file in the same folder, then
+// a rename over the old one, which replaces a link rather than following it), creating
+// the folder if needed. False on any failure; the old file is then left as it was.
 bool SaveResumeState(const std::string& path, const ResumeState& state);

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/content_data.h"
 #include "gfx/font.h"
 #include "intro/intro_scene.h"
+#include "platform/file_io.h"
 #include "reader/code_page.h"
 #include "reader/content.h"
 #include "reader/ticker_text.h"
@@ -169,17 +170,6 @@ void AppendArticle(std::string& out, const std::string& id, std::string_view tit
   out += "</pre>\n</article>\n";
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string ExportSectionFileName(int32_t section) {
@@ -262,17 +252,49 @@ std::string IssueHtml() {
 int32_t ExportIssue(const std::string& directory, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code code;
+  const bool folderExisted = fs::exists(fs::symlink_status(directory, code));
   fs::create_directories(directory, code);
-  if (code || !fs::is_directory(directory)) {
-    error = "cannot create the folder " + directory;
+  if (code || !fs::is_directory(directory, code)) {
+    error = "cannot create the folder " + MessageField(directory) + ": " +
+            (code ? code.message() : std::string("a file stands in its place"));
     return -1;
   }
   const fs::path dir(directory);
-  for (int32_t s = 1; s <= kLastSection; ++s) {
-    if (!WriteFile(dir / ExportSectionFileName(s), SectionPlainText(s), error)) return -1;
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (int32_t s = 1; s <= kLastSection; ++s) files.emplace_back(dir / ExportSectionFileName(s), SectionPlainText(s));
+  files.emplace_back(dir / kExportTickerFile, TickerPlainText());
+  files.emplace_back(dir / kExportScrollerFile, ScrollerPlainText());
+  files.emplace_back(dir / kExportHtmlFile, IssueHtml());
+
+  // Every file goes to a new temporary file first, and only when all of them are
+  // written are they renamed into place: a failure (a full disk) leaves the folder as
+  // it was. An output name held by a link gets the file in place of the link; one held
+  // by anything else but a regular file (a FIFO, a device, a folder) is refused before
+  // anything is written.
+  std::vector<std::string> temporaries;
+  std::vector<fs::path> placed;
+  auto fail = [&](const fs::path& path, const std::string& reason) {
+    for (const std::string& t : temporaries) fs::remove(t, code);
+    for (const fs::path& p : placed) fs::remove(p, code);
+    if (!folderExisted) fs::remove(directory, code);  // only when it is empty
+    error = "cannot write " + MessageField(path.string()) + ": " + reason;
+    return -1;
+  };
+  for (const auto& [path, text] : files) {
+    const fs::file_status status = fs::symlink_status(path, code);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
+      return fail(path, fs::is_directory(status) ? "a folder stands in its place" : "not a regular file");
   }
-  if (!WriteFile(dir / kExportTickerFile, TickerPlainText(), error)) return -1;
-  if (!WriteFile(dir / kExportScrollerFile, ScrollerPlainText(), error)) return -1;
-  if (!WriteFile(dir / kExportHtmlFile, IssueHtml(), error)) return -1;
+  for (const auto& [path, text] : files) {
+    std::string temporary, reason;
+    if (!WriteTemporary(path.string(), text, temporary, reason)) return fail(path, reason);
+    temporaries.push_back(temporary);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string reason;
+    if (!RenameOver(temporaries[i], files[i].first.string(), reason)) return fail(files[i].first, reason);
+    temporaries[i].clear();
+    placed.push_back(files[i].first);
+  }
   return 0;
 }

@@ -27,6 +27,9 @@ std::string ScrollerPlainText();
 // The HTML page: contents, every section as an article, the ticker and scroller.
 std::string IssueHtml();
 
-// Writes all files into `directory` (created if missing). Returns 0, or -1 with
-// `error` saying what failed.
+// Writes all files into `directory` (created if missing), whole or not at all: each
+// into a new temporary file, then all renamed into place. A link carrying an output
+// name is replaced by the file, never written through; a FIFO, device or folder there
+// is refused. Returns 0, or -1 with `error` saying what failed and the system's
+// reason, after removing whatever this run had written.
 int32_t ExportIssue(const std::string& directory, std::string& error);

@@ -1,6 +1,13 @@
 #include "kit/api68/api68.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kit/config/windows_compat.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/api68/message_text.h"
 #include "kit/config/config.h"
 #include "kit/sc68/amiga_machine.h"
 #include "kit/sc68/sc68_file.h"
@@ -62,7 +70,7 @@ void Debug(api68_t* api, const char* format, ...) {
 }
 
 int Fail(api68_t* api, const std::string& reason) {
-  api->error = reason;
+  api->error = kit::OneLineText(reason);  // file names and tags may hold anything
   Debug(api, "api68: %s\n", reason.c_str());
   return API68_ERROR;
 }
@@ -141,6 +149,7 @@ bool StartTrack(api68_t* api, int track) {
     setup.loadAddress = t.loadAddress;
     setup.d0 = t.hasD0 ? t.d0 : static_cast<uint32_t>(track);
     setup.rate = Rate(t);
+    setup.timer = t.timer;
     setup.ste = (t.hardwareNeeded() & kit::kHardwareSte) != 0;
     started = api->st->start(setup, error);
   } else {
@@ -255,21 +264,32 @@ int api68_load_file(api68_t* api, const char* path) {
   if (!api) return API68_ERROR;
   if (!path) return Fail(api, "no file name");
   if (api->loaded) return Fail(api, "a file is already loaded");
-  FILE* in = std::fopen(path, "rb");
-  if (!in) return Fail(api, std::string("cannot open ") + path);
+  // Only a regular file is read, and opening it never waits: a FIFO is refused.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Fail(api, std::string("cannot open ") + path + ": " + std::strerror(errno));
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return Fail(api, std::string("cannot read ") + path + ": not a regular file");
+  }
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+  for (;;) {
+    const auto got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int code = errno;
+      close(fd);
+      return Fail(api, std::string("cannot read ") + path + ": " + std::strerror(code));
+    }
+    if (got == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + got);
     if (bytes.size() > static_cast<size_t>(kMaxFileSize)) {
-      std::fclose(in);
+      close(fd);
       return Fail(api, std::string(path) + " is too large for a music file");
     }
   }
-  bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) return Fail(api, std::string("cannot read ") + path);
+  close(fd);
   return api68_load_mem(api, bytes.data(), static_cast<int>(bytes.size()));
 }
 
@@ -345,6 +365,11 @@ int api68_process(api68_t* api, void* buffer, int n) {
     api->framesPlayed += take;
   }
   return flags;
+}
+
+unsigned long api68_sound_writes(api68_t* api) {
+  if (!api || !api->current) return 0;
+  return static_cast<unsigned long>(api->onSt ? api->st->soundWrites() : api->machine->soundWrites());
 }
 
 const char* api68_error(api68_t* api) { return api ? api->error.c_str() : initError.c_str(); }

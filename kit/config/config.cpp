@@ -81,7 +81,8 @@ bool ParseInteger(const std::string& text, int64_t& value) {
   errno = 0;
   char* end = nullptr;
   long long parsed = std::strtoll(text.c_str(), &end, 0);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE) return false;
+  // The whole text: a NUL inside it ends strtoll's reading but not the value.
+  if (end == text.c_str() || end != text.c_str() + text.size() || errno == ERANGE) return false;
   value = parsed;
   return true;
 }
@@ -188,15 +189,27 @@ std::string FormatConfig(const Config& config) {
 
 std::string UpdateConfigText(const std::string& text, const Config& before, const Config& after) {
   constexpr size_t kCount = sizeof kSettings / sizeof kSettings[0];
+  // A key named on several lines takes the value of the last one understood (as
+  // ParseConfig reads it), and only that line is rewritten.
+  size_t lastUnderstood[kCount];
+  std::fill(lastUnderstood, lastUnderstood + kCount, std::string::npos);
+  size_t lineNumber = 0;
+  ForEachLine(text, [&](const std::string& line, bool) {
+    SettingLine found = ReadSettingLine(line);
+    if (found.understood) lastUnderstood[found.setting - kSettings] = lineNumber;
+    ++lineNumber;
+  });
   bool named[kCount] = {};
   std::string out;
   out.reserve(text.size() + 64);
+  lineNumber = 0;
   ForEachLine(text, [&](const std::string& line, bool hadNewline) {
     SettingLine found = ReadSettingLine(line);
     const Setting* s = found.setting;
+    const size_t number = lineNumber++;
     if (s && s->get(before) != s->get(after)) {
       named[s - kSettings] = true;
-      if (found.understood) {
+      if (found.understood && number == lastUnderstood[s - kSettings]) {
         out += line.substr(0, found.valueBegin) + std::to_string(s->get(after)) + line.substr(found.valueEnd);
         if (hadNewline) out += '\n';
         return;

@@ -1,8 +1,9 @@
 // The kit's configuration file "config.txt": lines of `key = value` with
 // C-style integers (decimal, 0x hex, 0 octal), an optional `# comment` after
 // the value, and comment lines starting with '#' or ';'. Unknown keys,
-// malformed lines and values outside their key's range are ignored (the
-// setting keeps its default). It is read from the user directory (SC68_HOME,
+// malformed lines (a NUL byte in the value included) and values outside their
+// key's range are ignored (the setting keeps its default); of a key given on
+// several lines, the last line understood counts. It is read from the user directory (SC68_HOME,
 // else HOME + "/.sc68", else on Windows %APPDATA%\sc68), failing that from the
 // shared one (SC68_DATA); only a regular file of at most kMaxConfigBytes is
 // read.
@@ -37,8 +38,9 @@ void ParseConfig(const std::string& text, Config& config);
 // A whole file for `config`, every key written.
 std::string FormatConfig(const Config& config);
 // `text` with the settings that differ between `before` and `after` set to
-// their `after` values: understood lines of a changed key get the new value in
-// place; a changed key the text does not name is added at the end.
+// their `after` values: the understood line of a changed key gets the new value in
+// place (of a key named more than once, the last understood line, the one that
+// counts); a changed key the text does not name is added at the end.
 std::string UpdateConfigText(const std::string& text, const Config& before, const Config& after);
 
 // The directories: an explicit path wins over the environment; empty when unknown.

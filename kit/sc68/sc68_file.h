@@ -37,6 +37,7 @@ struct Sc68Track {
   uint32_t seconds = 0;  // "SCTI", 0 when absent
   uint32_t passes = 0;   // "SCFR", 0 when absent
   uint32_t rate = kDefaultReplayRate;
+  char timer = 0;         // an SNDH file's: 'A'..'D' the MFP timer that calls play, 'V' the vertical blank
   uint32_t loops = 0;
   uint32_t loopPasses = 0;
   uint32_t hardware = 0;  // "SCTY" as written

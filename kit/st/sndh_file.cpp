@@ -239,10 +239,13 @@ bool ParseSndh(const uint8_t* bytes, size_t size, Sc68File& file, SndhInfo& info
     track.d0 = static_cast<uint32_t>(t);
     track.loadAddress = kSndhLoadAddress;
     track.rate = info.rate;
+    track.timer = info.timer;
     const std::string letters = info.flagsOf(t);
     const bool dma = letters.find('e') != std::string::npos;
     const bool ym = letters.empty() || letters.find('y') != std::string::npos || !dma;
-    track.hardware = (ym ? uint32_t{kHardwareYm} : 0u) | (dma ? uint32_t{kHardwareSte} : 0u);
+    // Every SNDH file plays on an STE, which plays the ST's replays too: a
+    // replay may look for the STE's DMA sound whatever its tags say.
+    track.hardware = (ym ? uint32_t{kHardwareYm} : 0u) | uint32_t{kHardwareSte};
     if (index < info.frames.size()) track.passes = info.frames[index];
     if (index < info.seconds.size()) track.seconds = info.seconds[index];
     track.data = 0;

@@ -8,16 +8,11 @@
 #include <iterator>
 #include <new>
 
-#include "kit/m68k/m68k.h"
-#include "kit/machine/call_runner.h"
+#include "kit/st/big_endian.h"
+#include "kit/st/st_cpu_holder.h"
+#include "kit/st/tos_layout.h"
 
 namespace kit {
-
-struct StMachine::CpuHolder {
-  CpuHolder(StMachine& machine, Bus& bus) : cpu(bus), calls(machine, cpu) {}
-  m68k::Cpu<Bus> cpu;
-  machine::CallRunner<StMachine> calls;
-};
 
 namespace {
 
@@ -27,52 +22,14 @@ constexpr uint32_t kSteBase = 0xFF8900;  // the STE's DMA sound and Microwire, u
 constexpr int kMfpLevel = 6;
 constexpr int kVblLevel = 4;             // the vertical blank's autovectored interrupt
 
-// Where the system's own code and tables live in low memory.
-constexpr uint32_t kRte = 0x700;         // an RTE: the vectors nobody set
-constexpr uint32_t kGemdosStub = 0x710;  // each stub reports its trap at kOsPort, then returns
-constexpr uint32_t kBiosStub = 0x720;
-constexpr uint32_t kXbiosStub = 0x730;
-constexpr uint32_t kVblHandler = 0x740;  // the system's vertical blank handler, 60 bytes
-constexpr uint32_t kOsHeader = 0x7A0;    // the system header _sysbase points at
-constexpr uint32_t kCookies = 0x7C0;     // the cookie jar of an STE
+constexpr uint32_t kShifterBase = 0xFF8200;  // the video shifter's registers
 
-// System variables replays read.
-constexpr uint32_t kFrclock = 0x466;
-constexpr uint32_t kVbclock = 0x462;
-constexpr uint32_t kHz200 = 0x4BA;
-constexpr uint32_t kVblsem = 0x452;      // the queue is walked while this is above 0
-constexpr uint32_t kNvbls = 0x454;       // slots in the queue
-constexpr uint32_t kVblqueue = 0x456;    // where the queue is
-constexpr uint32_t kVblList = 0x4CE;     // the system's own queue of 8 slots
-constexpr uint32_t kVblVector = 0x70;    // the level 4 autovector
-
-// The vertical blank handler: it counts the blank in _frclock and, while
-// vblsem lets it, in _vbclock, and calls each routine in the queue with the
-// registers saved, as the system's own does.
-constexpr uint16_t kVblCode[] = {
-    0x52B8, 0x0466,          // addq.l  #1,_frclock.w
-    0x5378, 0x0452,          // subq.w  #1,vblsem.w
-    0x6B2C,                  // bmi.s   done
-    0x48E7, 0xFFFE,          // movem.l d0-d7/a0-a6,-(sp)
-    0x52B8, 0x0462,          // addq.l  #1,_vbclock.w
-    0x3E38, 0x0454,          // move.w  nvbls.w,d7
-    0x671A,                  // beq.s   restore
-    0x5347,                  // subq.w  #1,d7
-    0x2078, 0x0456,          // movea.l _vblqueue.w,a0
-    0x2018,                  // loop: move.l (a0)+,d0
-    0x670C,                  // beq.s   next
-    0x2240,                  // movea.l d0,a1
-    0x48E7, 0x0180,          // movem.l d7/a0,-(sp)
-    0x4E91,                  // jsr     (a1)
-    0x4CDF, 0x0180,          // movem.l (sp)+,d7/a0
-    0x51CF, 0xFFEE,          // next: dbra d7,loop
-    0x4CDF, 0x7FFF,          // restore: movem.l (sp)+,d0-d7/a0-a6
-    0x5278, 0x0452,          // done: addq.w #1,vblsem.w
-    0x4E73,                  // rte
-};
-
+using namespace tos;
 using machine::Hex;
 using machine::Scale;
+constexpr auto Peek16 = big_endian::Peek16<StMachine::kMemorySize>;
+constexpr auto Peek32 = big_endian::Peek32<StMachine::kMemorySize>;
+constexpr auto Poke32 = big_endian::Poke32<StMachine::kMemorySize>;
 
 }  // namespace
 
@@ -105,9 +62,12 @@ std::string StMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
 
 uint64_t StMachine::cpuCyclesUsed() const { return cpu_->cpu.clock() - cpu_->calls.idleCycles(); }
 
-int64_t StMachine::now() const {
-  if (!started_) return 0;  // init sets up before time starts
-  return static_cast<int64_t>(cpu_->cpu.clock() - origin_);
+int64_t StMachine::now() const { return static_cast<int64_t>(cpu_->cpu.clock()); }
+
+int64_t StMachine::passCycle(int64_t n) const {
+  if (timer_ == 'C' && rate_ <= 200) return Scale((n * 200 + rate_ - 1) / rate_, kCpuClock, 200);
+  if (rate_ == 50 && (timer_ == 'V' || timer_ == 0)) return n * kCyclesPerVbl;
+  return Scale(n, kCpuClock, rate_);
 }
 
 // ------------------------------------------------------------------ MFP
@@ -115,17 +75,17 @@ int64_t StMachine::now() const {
 void StMachine::syncMfp() { mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1); }
 
 int64_t StMachine::nextSteCycle() const {
-  if (!steMachine_ || !started_) return INT64_MAX;
+  if (!steMachine_) return INT64_MAX;
   int64_t end = ste_.nextFrameEnd();
-  return end == INT64_MAX ? end : static_cast<int64_t>(origin_) + end + 1;
+  return end == INT64_MAX ? end : end + 1;
 }
 
 int64_t StMachine::nextMfpCycle() const {
   int64_t timeout = mfp_.nextTimeout();
-  if (timeout == Mfp68901::kNever || !started_) return INT64_MAX;
+  if (timeout == Mfp68901::kNever) return INT64_MAX;
   // The first CPU cycle whose MFP time reaches the timeout.
   int64_t cycles = (timeout / Mfp68901::kClock) * kCpuClock + ((timeout % Mfp68901::kClock) * kCpuClock + Mfp68901::kClock - 1) / Mfp68901::kClock;
-  return static_cast<int64_t>(origin_) + cycles;
+  return cycles;
 }
 
 void StMachine::syncSte() {
@@ -171,12 +131,23 @@ uint8_t StMachine::readIo(uint32_t address) {
     syncMfp();
     return mfp_.read(static_cast<int>((address & 0x3F) >> 1));
   }
+  if ((address & 0xFFFF00) == kShifterBase) {
+    // What replays look at: the screen's address, the sync mode (50 Hz)
+    // and the resolution (low).
+    switch (address & 0xFF) {
+      case 0x01: return static_cast<uint8_t>(kScreen >> 16);
+      case 0x03: return static_cast<uint8_t>(kScreen >> 8);
+      case 0x0A: return 0x02;
+      default: return 0;
+    }
+  }
   return 0;
 }
 
 void StMachine::writeIo(uint32_t address, uint8_t value) {
   if ((address & 0xFFFF00) == kYmBase) {
     if (address & 1) return;
+    ++soundWrites_;
     ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
     if (address & 2)
       ym_.writeData(value);
@@ -185,6 +156,7 @@ void StMachine::writeIo(uint32_t address, uint8_t value) {
     return;
   }
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    ++soundWrites_;
     syncSte();
     ste_.write(address & 0x3F, value);
     return;
@@ -205,6 +177,7 @@ uint16_t StMachine::readIo16(uint32_t address) {
 
 void StMachine::writeIo16(uint32_t address, uint16_t value) {
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    ++soundWrites_;
     syncSte();
     ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
     return;
@@ -215,193 +188,14 @@ void StMachine::writeIo16(uint32_t address, uint16_t value) {
 }
 
 void StMachine::Bus::exceptionTaken(int vector) {
-  // Interrupts and traps are the machine's business; anything else ends the track.
-  if (vector >= m68k::kVectorAutovector && vector < m68k::kVectorAutovector + 8) return;
-  if (vector >= m68k::kVectorTrap && vector < m68k::kVectorTrap + 16) return;
-  if (vector >= 64) return;  // the MFP's vectors
+  // An exception whose vector still holds the system's own end of a
+  // program ends the track; the replay may have put its own handler there.
+  if (Peek32(ram, static_cast<uint32_t>(vector) * 4) != kFatal) return;
   if (machine->exception_ < 0) machine->exception_ = vector;
-}
-
-// ------------------------------------------------------- operating system
-
-void StMachine::refuse(const std::string& what) {
-  if (refused_.empty()) refused_ = "the replay called " + what + ", which this machine does not answer";
-}
-
-namespace {
-
-uint16_t Peek16(const uint8_t* m, uint32_t a) {
-  a &= StMachine::kMemorySize - 2;
-  return static_cast<uint16_t>(m[a] << 8 | m[a + 1]);
-}
-uint32_t Peek32(const uint8_t* m, uint32_t a) { return static_cast<uint32_t>(Peek16(m, a)) << 16 | Peek16(m, a + 2); }
-void Poke16(uint8_t* m, uint32_t a, uint16_t v) {
-  a &= StMachine::kMemorySize - 2;
-  m[a] = static_cast<uint8_t>(v >> 8);
-  m[a + 1] = static_cast<uint8_t>(v);
-}
-void Poke32(uint8_t* m, uint32_t a, uint32_t v) {
-  Poke16(m, a, static_cast<uint16_t>(v >> 16));
-  Poke16(m, a + 2, static_cast<uint16_t>(v));
-}
-
-}  // namespace
-
-// A trap's stub reports here. The trap's frame (SR, PC) is on the supervisor
-// stack; the caller's arguments follow it, or sit on the user stack when the
-// caller ran in user mode. The result goes to D0; the stub's RTE returns.
-void StMachine::osCall(int trap) {
-  auto& cpu = cpu_->cpu;
-  uint8_t* m = memory_.get();
-  const uint32_t frame = cpu.a(7);
-  const uint16_t callerSr = Peek16(m, frame);
-  const uint32_t args = (callerSr & 0x2000) ? frame + 6 : cpu.usp();
-  const int function = Peek16(m, args);
-  auto word = [&](int n) { return Peek16(m, args + 2 + 2 * static_cast<uint32_t>(n)); };
-  auto longAt = [&](int byteOffset) { return Peek32(m, args + 2 + static_cast<uint32_t>(byteOffset)); };
-  ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
-  if (trap == 1) {
-    if (function == 0x20) {  // Super(stack)
-      uint32_t stack = longAt(0);
-      if (stack == 1) {
-        cpu.setD(0, (callerSr & 0x2000) ? 0xFFFFFFFF : 0);
-      } else if (!(callerSr & 0x2000)) {
-        // From user mode: the caller goes on in supervisor mode on its own stack.
-        uint32_t usp = cpu.usp();
-        uint32_t returnPc = Peek32(m, frame + 2);
-        uint32_t oldSsp = frame + 6;
-        Poke16(m, usp - 6, static_cast<uint16_t>(callerSr | 0x2000));
-        Poke32(m, usp - 4, returnPc);
-        cpu.setA(7, usp - 6);
-        cpu.setD(0, oldSsp);
-      } else {
-        cpu.setD(0, frame + 6);  // already in supervisor mode: it stays there
-      }
-      return;
-    }
-    return refuse("GEMDOS function " + std::to_string(function));
-  }
-  if (trap == 13) {
-    if (function == 5) {  // Setexc(number, vector)
-      uint32_t address = (word(0) & 0xFF) * 4u;
-      uint32_t vector = longAt(2);
-      cpu.setD(0, Peek32(m, address));
-      if (vector != 0xFFFFFFFF) Poke32(m, address, vector);
-      return;
-    }
-    return refuse("BIOS function " + std::to_string(function));
-  }
-  // XBIOS
-  switch (function) {
-    case 28: {  // Giaccess(data, register)
-      int reg = word(1);
-      ym_.select(static_cast<uint8_t>(reg & 0x0F));
-      if (reg & 0x80) ym_.writeData(static_cast<uint8_t>(word(0)));
-      cpu.setD(0, ym_.readData());
-      return;
-    }
-    case 29:    // Offgibit(mask): port A and mask
-    case 30: {  // Ongibit(mask): port A or mask
-      ym_.select(14);
-      uint8_t a = ym_.readData();
-      ym_.writeData(static_cast<uint8_t>(function == 29 ? (a & word(0)) : (a | word(0))));
-      return;
-    }
-    case 31: {  // Xbtimer(timer, control, data, vector)
-      int timer = word(0) & 3;
-      static constexpr int kChannel[4] = {Mfp68901::kTimerA, Mfp68901::kTimerB, Mfp68901::kTimerC, Mfp68901::kTimerD};
-      int channel = kChannel[timer];
-      syncMfp();
-      uint32_t vector = longAt(6);
-      Poke32(m, ((mfp_.read(Mfp68901::VR) & 0xF0) + static_cast<uint32_t>(channel)) * 4u, vector);
-      int ier = channel >= 8 ? Mfp68901::IERA : Mfp68901::IERB;
-      int imr = channel >= 8 ? Mfp68901::IMRA : Mfp68901::IMRB;
-      uint8_t bit = static_cast<uint8_t>(1 << (channel & 7));
-      if (timer == 2 || timer == 3) {
-        uint8_t both = mfp_.read(Mfp68901::TCDCR);
-        int shift = timer == 2 ? 4 : 0;
-        mfp_.write(Mfp68901::TCDCR, static_cast<uint8_t>(both & ~(7 << shift)));
-        mfp_.write(Mfp68901::TADR + timer, static_cast<uint8_t>(word(2)));
-        mfp_.write(Mfp68901::TCDCR, static_cast<uint8_t>((both & ~(7 << shift)) | ((word(1) & 7) << shift)));
-      } else {
-        mfp_.write(Mfp68901::TACR + timer, 0);
-        mfp_.write(Mfp68901::TADR + timer, static_cast<uint8_t>(word(2)));
-        mfp_.write(Mfp68901::TACR + timer, static_cast<uint8_t>(word(1)));
-      }
-      mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) | bit));
-      mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) | bit));
-      updateInterrupt();
-      return;
-    }
-    case 13:    // Mfpint(number, vector)
-    case 26:    // Jdisint(number)
-    case 27: {  // Jenabint(number)
-      int channel = word(0) & 15;
-      syncMfp();
-      int ier = channel >= 8 ? Mfp68901::IERA : Mfp68901::IERB;
-      int imr = channel >= 8 ? Mfp68901::IMRA : Mfp68901::IMRB;
-      uint8_t bit = static_cast<uint8_t>(1 << (channel & 7));
-      if (function == 13) {
-        mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) & ~bit));
-        Poke32(m, ((mfp_.read(Mfp68901::VR) & 0xF0) + static_cast<uint32_t>(channel)) * 4u, longAt(2));
-      } else if (function == 26) {
-        mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) & ~bit));
-        mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) & ~bit));
-      } else {
-        mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) | bit));
-        mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) | bit));
-      }
-      updateInterrupt();
-      return;
-    }
-    default: return refuse("XBIOS function " + std::to_string(function));
-  }
+  machine->cpu_->cpu.requestBreak();  // the slice ends here, not at the next event
 }
 
 // ---------------------------------------------------------------- running
-
-void StMachine::setUpSystem(const Track& track) {
-  uint8_t* m = memory_.get();
-  Poke16(m, kRte, 0x4E73);
-  for (uint32_t v = 2; v < 256; ++v) Poke32(m, v * 4, kRte);
-  // Each stub: move.b #trap,kOsPort+1 then rte.
-  const uint32_t stubs[3] = {kGemdosStub, kBiosStub, kXbiosStub};
-  const int traps[3] = {1, 13, 14};
-  for (int i = 0; i < 3; ++i) {
-    Poke16(m, stubs[i], 0x13FC);
-    Poke16(m, stubs[i] + 2, static_cast<uint16_t>(traps[i]));
-    Poke32(m, stubs[i] + 4, kOsPort + 1);
-    Poke16(m, stubs[i] + 8, 0x4E73);
-    Poke32(m, (32 + static_cast<uint32_t>(traps[i])) * 4, stubs[i]);
-  }
-  for (uint32_t i = 0; i < std::size(kVblCode); ++i) Poke16(m, kVblHandler + 2 * i, kVblCode[i]);
-  Poke32(m, kVblVector, kVblHandler);
-  Poke16(m, kVblsem, 1);
-  Poke16(m, kNvbls, 8);
-  Poke32(m, kVblqueue, kVblList);
-  // The loop calls return to: stop #$2300, bra.s back to the stop.
-  Poke16(m, kIdle, 0x4E72);
-  Poke16(m, kIdle + 2, 0x2300);
-  Poke16(m, kIdle + 4, 0x60FA);
-  // System variables: memory, screen, timers, the system header and cookies.
-  Poke32(m, 0x42E, kMemorySize);        // phystop
-  Poke32(m, 0x432, 0x800);              // _membot
-  Poke32(m, 0x436, kScreen);            // _memtop
-  Poke32(m, 0x44E, kScreen);            // _v_bas_ad
-  Poke32(m, 0x4F2, kOsHeader);          // _sysbase
-  Poke16(m, kOsHeader, 0x602E);         // bra over the header
-  Poke16(m, kOsHeader + 2, track.ste ? 0x0106 : 0x0104);  // the system's version
-  Poke32(m, kOsHeader + 8, kOsHeader);  // os_beg
-  if (track.ste) {
-    Poke32(m, kCookies, 0x5F4D4348);      // "_MCH"
-    Poke32(m, kCookies + 4, 0x00010000);  // an STE
-    Poke32(m, kCookies + 8, 0x5F534E44);  // "_SND"
-    Poke32(m, kCookies + 12, 0x00000003); // the YM and 8-bit DMA sound
-    Poke32(m, kCookies + 16, 0);
-    Poke32(m, kCookies + 20, 8);          // room in the jar
-    Poke32(m, 0x5A0, kCookies);           // _p_cookies
-  }
-}
 
 bool StMachine::start(const Track& track, std::string& error) {
   std::string misplaced = CheckPlacement(track.size, track.loadAddress);
@@ -415,15 +209,18 @@ bool StMachine::start(const Track& track, std::string& error) {
   steMachine_ = track.ste;
   loadAddress_ = track.loadAddress;
   rate_ = std::clamp<uint32_t>(track.rate, 1, 1000);
+  timer_ = track.timer;
   passes_ = 0;
   origin_ = 0;
   started_ = false;
+  nextVbl_ = kCyclesPerVbl;
   vblPending_ = false;
   framesDone_ = 0;
   frameCount_ = 0;
   frames_.assign(static_cast<size_t>(2 * (sampleRate_ / rate_ + 4)), 0);
   exception_ = -1;
   refused_.clear();
+  soundWrites_ = 0;
   ym_.reset();
   mfp_.reset();
   ste_.reset();
@@ -451,19 +248,44 @@ bool StMachine::start(const Track& track, std::string& error) {
   }
   started_ = true;
   origin_ = cpu.clock();
+  dropInitSound();
+  // The passes of the vertical blank start with one.
   nextVbl_ = origin_;
   return true;
 }
 
+// The tune starts with the first call of play: what the sound chips made
+// while init ran is pulled and thrown away. The output's frames are counted
+// from here, less than a frame after the chips' own frame boundary.
+void StMachine::dropInitSound() {
+  syncMfp();
+  syncSte();
+  ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+  const int64_t frames = Scale(origin_, sampleRate_, kCpuClock);
+  constexpr int kChunk = 4096;
+  frames_.resize(std::max<size_t>(frames_.size(), 2 * kChunk));
+  mix_.assign(2 * kChunk, 0.0f);
+  for (int64_t done = 0; done < frames;) {
+    const int n = static_cast<int>(std::min<int64_t>(kChunk, frames - done));
+    ym_.pull(frames_.data(), n);
+    if (steMachine_ && ste_.idle())
+      ste_.skip(n);
+    else if (steMachine_)
+      for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0);
+    done += n;
+  }
+  updateInterrupt();
+  framesDone_ = 0;  // counted from here on, as the passes are
+}
+
 uint64_t StMachine::nextEvent() const {
   uint64_t devices = static_cast<uint64_t>(std::max<int64_t>(std::min(nextMfpCycle(), nextSteCycle()), 0));
-  return started_ ? std::min(devices, nextVbl_) : devices;
+  return std::min(devices, nextVbl_);
 }
 
 void StMachine::afterSlice() {
-  if (!started_) return;
   syncMfp();
-  syncSte();
+  if (ste_.playing()) syncSte();  // a DMA at rest is caught up when next read, written or heard
   while (cpu_->cpu.clock() >= nextVbl_) {
     verticalBlank();
     nextVbl_ += kCyclesPerVbl;
@@ -476,6 +298,8 @@ void StMachine::afterSlice() {
 // itself as the handler would.
 void StMachine::verticalBlank() {
   uint8_t* m = memory_.get();
+  Poke32(m, kHz200, static_cast<uint32_t>(Scale(now(), 200, kCpuClock)));
+  soundInterpreter();
   bool wanted = Peek32(m, kVblVector) != kVblHandler;
   const uint32_t queue = Peek32(m, kVblqueue);
   const int slots = std::min<int>(Peek16(m, kNvbls), 64);
@@ -529,7 +353,7 @@ bool StMachine::runPass(std::string& error) {
   if (!runUntil(passStart, why)) return fail(why);
   afterSlice();  // a vertical blank due now comes first
   uint8_t* m = memory_.get();
-  Poke32(m, kHz200, static_cast<uint32_t>(Scale(passCycle(passes_ - 1), 200, kCpuClock)));
+  Poke32(m, kHz200, static_cast<uint32_t>(Scale(static_cast<int64_t>(passStart), 200, kCpuClock)));
   // An interrupt handler still running finishes before play is called; a
   // play call still running from an earlier pass goes on, under its budget.
   auto& calls = cpu_->calls;
@@ -541,7 +365,10 @@ bool StMachine::runPass(std::string& error) {
   frameCount_ = static_cast<int>(end - framesDone_);
   if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
   ym_.pull(frames_.data(), frameCount_);
-  if (steMachine_) {
+  if (steMachine_ && ste_.idle()) {
+    syncSte();
+    ste_.skip(frameCount_);  // no DMA sound yet, the mixer flat: the YM alone
+  } else if (steMachine_) {
     // The mixer: the YM as the Microwire setting lets it through, the DMA
     // sound, then the master and side volumes, then bass and treble.
     syncSte();

@@ -5,10 +5,14 @@
 // A track's data sits at its load address; init is called at load + 0, then
 // play at load + 8 at the start of every pass. Between calls the CPU waits in
 // a STOP loop with interrupts open, so timer interrupts the replay set up
-// (digi-drums, buzzer effects) run all through the pass. Time is counted in
-// CPU cycles from the end of init; init's own writes land at time 0. A 50 Hz
-// pass is one vertical blank of the PAL ST, 313 lines of 512 cycles (160,256
-// cycles); other rates take clock / rate cycles, counted exactly.
+// (digi-drums, buzzer effects) run all through the pass. Time runs from the
+// start of init, with the devices and interrupts running as they do later
+// (a replay may wait for the vertical blank or a timer while it sets up);
+// the tune starts with the first call of play, and what the chips made
+// during init is dropped. A pass of the vertical blank at 50 Hz is one blank
+// of the PAL ST, 313 lines of 512 cycles (160,256 cycles); timer C's passes
+// fall on the system's 200 Hz ticks (TC16: every 12.5 ticks, so 12 and 13 in
+// turn); other rates take clock / rate cycles, counted exactly.
 //
 // The vertical blank comes every 160,256 cycles whatever the replay rate. A
 // replay that puts a routine in the system's VBL queue, or takes the level 4
@@ -16,10 +20,14 @@
 // _frclock and _vbclock and walks the queue); otherwise the machine counts
 // the clocks itself.
 //
-// The operating system is answered minimally through TRAP #1 (GEMDOS), #13
-// (BIOS) and #14 (XBIOS): supervisor mode, exception vectors, the sound
-// chip's access calls, MFP timers and interrupts. Any other call ends the
-// track with a message that names it.
+// The operating system is answered as far as replays use it (st_tos.cpp):
+// the system variables, the cookie jar, the line A handler, and through
+// TRAP #1 (GEMDOS), #13 (BIOS) and #14 (XBIOS) supervisor mode, memory
+// allocation, exception vectors, the sound chip's access calls and its sound
+// interpreter, MFP timers and interrupts. Any other call ends the track with
+// a message that names it. An exception the system itself would end the
+// program for (bus and address errors, illegal instructions and the like)
+// ends the track, unless the replay put its own handler in the vector.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -28,6 +36,7 @@
 
 #include "kit/st/mfp68901.h"
 #include "kit/st/ste_sound.h"
+#include "kit/st/tos_memory.h"
 #include "kit/ym/ym2149.h"
 
 namespace kit {
@@ -45,12 +54,14 @@ class StMachine {
   static constexpr uint32_t kUserStackTop = 0x3F0000;
   static constexpr uint32_t kScreen = 0x3F8000;             // the screen, at the top of memory
   static constexpr uint32_t kDataLimit = 0x3E0000;          // data must end below this
+  static constexpr uint32_t kUnaskedRoom = 0x10000;         // after the data, kept out of GEMDOS's free memory
   static constexpr uint32_t kIdle = 0x780;                  // the STOP loop calls return to
   static constexpr uint32_t kOsPort = 0xF00000;             // where the OS stubs report a call
   // A call that has not returned after this much CPU time has run away,
-  // whatever the replay rate. A play call may run on into the passes after
-  // its own (play is not called again until it returns) up to this budget.
-  static constexpr int64_t kInitBudgetCycles = kCpuClock / 2;      // half a second
+  // whatever the replay rate. Init may unpack and precompute for seconds;
+  // a play call may run on into the passes after its own (play is not called
+  // again until it returns) up to its budget.
+  static constexpr int64_t kInitBudgetCycles = kCpuClock * 20;     // twenty seconds
   static constexpr int64_t kPlayBudgetCycles = kCpuClock * 4 / 50;  // 80 ms
 
   struct Track {
@@ -59,6 +70,7 @@ class StMachine {
     uint32_t loadAddress = 0x10000;
     uint32_t d0 = 1;
     uint32_t rate = 50;  // replay passes a second, 1..1000
+    char timer = 0;      // what calls play: 'A'..'D' an MFP timer, 'V' the vertical blank, 0 unsaid
     bool ste = false;    // an STE: DMA sound, and the machine cookie says so
   };
 
@@ -79,8 +91,11 @@ class StMachine {
   int frameCount() const { return frameCount_; }
   int64_t passesRun() const { return passes_; }
   // The cycle (from the end of init) pass n (0-based) starts at.
-  int64_t passCycle(int64_t n) const { return rate_ == 50 ? n * kCyclesPerVbl : n * kCpuClock / rate_; }
+  int64_t passCycle(int64_t n) const;
   uint64_t cpuCyclesUsed() const;
+  // The replay's writes to the YM-2149 and the STE's DMA sound since the
+  // track started.
+  uint64_t soundWrites() const { return soundWrites_; }
 
   Ym2149& ym() { return ym_; }
   Mfp68901& mfp() { return mfp_; }
@@ -153,6 +168,10 @@ class StMachine {
   void callPlay();
   void setUpSystem(const Track& track);
   void osCall(int trap);
+  bool gemdos(int function, uint32_t args);
+  bool xbios(int function, uint32_t args);
+  void soundInterpreter();
+  void dropInitSound();
   void refuse(const std::string& what);
 
   struct Release {
@@ -169,6 +188,7 @@ class StMachine {
   bool steMachine_ = false;
   uint32_t loadAddress_ = 0;
   int64_t rate_ = 50;
+  char timer_ = 0;
   int64_t passes_ = 0;
   uint64_t origin_ = 0;     // CPU clock when init returned
   bool started_ = false;    // init has returned
@@ -176,6 +196,11 @@ class StMachine {
   bool vblPending_ = false; // the blank's level 4 request, until acknowledged
   int exception_ = -1;      // an unexpected exception, -1 for none
   std::string refused_;     // an operating-system call this machine does not answer
+  uint64_t soundWrites_ = 0;
+  TosMemory pool_;          // GEMDOS's free memory
+  uint32_t dosound_ = 0;    // the sound interpreter's next command, 0 when idle
+  int dosoundWait_ = 0;     // blanks before it reads on
+  uint8_t dosoundTemp_ = 0;
   int64_t framesDone_ = 0;
   std::vector<int16_t> frames_;
   int frameCount_ = 0;

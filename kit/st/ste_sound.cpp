@@ -17,10 +17,12 @@ void SteSound::setSampleRate(int sampleRate) {
 
 void SteSound::reset() {
   control_ = mode_ = 0;
+  played_ = false;
   start_ = end_ = frameStart_ = frameEnd_ = counter_ = 0;
   now_ = nextSample_ = 0;
   level_[0] = level_[1] = 0;
   microwireData_ = microwireMask_ = 0;
+  microwireSent_ = -16 * kMicrowireBitCycles;
   master_ = 40;
   left_ = right_ = 20;
   ymMix_ = 1;
@@ -44,12 +46,21 @@ uint8_t SteSound::read(uint32_t offset) const {
     case 0x11: return static_cast<uint8_t>(end_ >> 8);
     case 0x13: return static_cast<uint8_t>(end_);
     case 0x21: return mode_;
-    case 0x22: return static_cast<uint8_t>(microwireData_ >> 8);
-    case 0x23: return static_cast<uint8_t>(microwireData_);
-    case 0x24: return static_cast<uint8_t>(microwireMask_ >> 8);
-    case 0x25: return static_cast<uint8_t>(microwireMask_);
+    case 0x22: return static_cast<uint8_t>(microwireShifting(microwireData_) >> 8);
+    case 0x23: return static_cast<uint8_t>(microwireShifting(microwireData_));
+    case 0x24: return static_cast<uint8_t>(microwireShifting(microwireMask_) >> 8);
+    case 0x25: return static_cast<uint8_t>(microwireShifting(microwireMask_));
     default: return 0;
   }
+}
+
+// While a word goes out (16 bits at 1 MHz, one every 8 CPU cycles) data
+// and mask rotate left one bit per bit sent, and are back as written when it
+// is done: replays wait for the mask to change and then to come back.
+uint16_t SteSound::microwireShifting(uint16_t value) const {
+  const int64_t bits = (now_ - microwireSent_) / kMicrowireBitCycles;
+  if (bits <= 0 || bits >= 16) return value;
+  return static_cast<uint16_t>(value << bits | value >> (16 - bits));
 }
 
 uint16_t SteSound::readWord(uint32_t offset) const {
@@ -71,6 +82,7 @@ void SteSound::write(uint32_t offset, uint8_t value) {
       bool was = control_ & 1;
       control_ = value & 3;
       if ((control_ & 1) && !was) {
+        played_ = true;
         startFrame();
         nextSample_ = now_;
       } else if (!(control_ & 1)) {
@@ -101,6 +113,7 @@ void SteSound::writeWord(uint32_t offset, uint16_t value) {
     return;
   }
   microwireData_ = value;
+  microwireSent_ = now_;
   // The bits under the mask go out first to last; the mixer takes the last
   // eleven: its address (2 bits, %10), a command (3) and a value (6).
   uint32_t bits = 0;
@@ -217,8 +230,7 @@ int SteSound::advanceTo(int64_t cycle) {
         if (now_ == nextSample_) level_[0] = level_[1] = 0;
         continue;
       }
-      level_[0] = level_[1] = 0;
-      addLevel(now_, cycle);
+      level_[0] = level_[1] = 0;  // silence adds nothing to the frames
       now_ = cycle;
       break;
     }
@@ -238,6 +250,12 @@ int SteSound::advanceTo(int64_t cycle) {
     }
   }
   return ends;
+}
+
+void SteSound::skip(int frames) {
+  if (frames <= 0) return;
+  framesDone_ += frames;
+  advanceTo((framesDone_ * kCpuClock + sampleRate_ - 1) / sampleRate_);  // nothing plays: no frame ends
 }
 
 int SteSound::render(float* mix, int frames) {

@@ -7,8 +7,8 @@
 // that is the CPU clock over 1,280, 640, 320 or 160; bit 7: mono). Samples
 // are signed bytes, left then right in stereo. Start and end are taken when
 // playing starts and again at each loop; the end of every frame is an event
-// on the MFP's timer A input. Microwire: $FF8922 data, $FF8924 mask; the
-// mixer's master volume (0..40: -80..0 dB), left and right volumes (0..20:
+// on the MFP's timer A input. Microwire: $FF8922 data, $FF8924 mask (a word
+// takes 16 us to go out, and both read rotated meanwhile); the mixer's master volume (0..40: -80..0 dB), left and right volumes (0..20:
 // -40..0 dB), the YM mix (0: -12 dB, 1: mixed, 2: off), and bass and treble
 // (0..12: -12..+12 dB, 6 flat). Bass is a low shelf with its midpoint at
 // 150 Hz and treble a high shelf with its midpoint at 4 kHz (two-pole shelves
@@ -52,6 +52,12 @@ class SteSound {
   // running the DMA to their end; returns how many DMA frames ended on the way.
   int render(float* mix, int frames);
 
+  // True while the DMA has not played since the reset and the mixer lets
+  // the YM through as it is: the output is the YM's alone, and skip() may
+  // stand for render().
+  bool idle() const { return !played_ && master_ == 40 && left_ == 20 && right_ == 20 && ymMix_ == 1 && toneFlat(); }
+  void skip(int frames);
+
   // The mixer's gains as linear factors.
   float masterGain() const;
   float sideGain(int side) const;
@@ -74,6 +80,7 @@ class SteSound {
   const uint8_t* memory_ = nullptr;
   uint32_t memorySize_ = 0;
   uint8_t control_ = 0;
+  bool played_ = false;  // the DMA has played since the reset
   uint8_t mode_ = 0;
   uint32_t start_ = 0, end_ = 0;            // as written
   uint32_t frameStart_ = 0, frameEnd_ = 0;  // as taken for the playing frame
@@ -84,6 +91,9 @@ class SteSound {
   // Microwire and mixer.
   uint16_t microwireData_ = 0;
   uint16_t microwireMask_ = 0;
+  static constexpr int64_t kMicrowireBitCycles = 8;
+  int64_t microwireSent_ = -16 * kMicrowireBitCycles;  // the cycle the last word started out
+  uint16_t microwireShifting(uint16_t value) const;
   int master_ = 40, left_ = 20, right_ = 20, ymMix_ = 1;
   int bass_ = 6, treble_ = 6;
   struct Shelf {  // a biquad, transposed direct form II, one state per side

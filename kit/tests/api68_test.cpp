@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,37 @@ TEST_F(Kit, LoadRefusesWhatTheKitCannotPlay) {
   ASSERT_EQ(load(AmigaFile(replay, {{}})), 0) << error();
   EXPECT_NE(load(AmigaFile(replay, {{}})), 0) << "a file is already loaded";
   EXPECT_NE(api68_load_file(api_, home_.file("nothing.sc68").c_str()), 0);
+}
+
+// A file that cannot be read is refused at once with the system's reason, and every
+// message stays one line: control characters in a file name are escaped, a
+// 4,000-digit tag is cut.
+TEST_F(Kit, LoadMessagesNameTheReasonOnOneLine) {
+  const std::string fifo = home_.file("pipe.sc68");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Bytes sndh(12, 0);
+  for (const char* part : {"SNDH", "TC"}) sndh.insert(sndh.end(), part, part + std::strlen(part));
+  sndh.insert(sndh.end(), 4000, '7');
+  sndh.push_back(0);
+  for (char c : std::string("HDNS")) sndh.push_back(static_cast<uint8_t>(c));
+  const struct {
+    const char* name;
+    std::string path;  // loaded from this file, else `bytes` from memory
+    Bytes bytes;
+    const char* says;
+  } cases[] = {
+      {"a missing file", home_.file("nothing.sc68"), {}, ": No such file or directory"},
+      {"a FIFO, not waited on", fifo, {}, "pipe.sc68: not a regular file"},
+      {"a name with a newline", home_.file("two\nlines.sc68"), {}, "two\\nlines.sc68: No such file"},
+      {"a 4,000-digit rate", "", sndh, "the replay rate \"777"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(c.path.empty() ? load(c.bytes) : api68_load_file(api_, c.path.c_str()), 0);
+    EXPECT_NE(error().find(c.says), std::string::npos) << error();
+    EXPECT_EQ(error().find('\n'), std::string::npos) << error();
+    EXPECT_LT(error().size(), 400u) << error();
+  }
 }
 
 TEST_F(Kit, OnlyOneKitAtATime) {

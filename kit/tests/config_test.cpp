@@ -189,6 +189,31 @@ TEST(Config, SaveChangesOnlyTheValuesThatChanged) {
   EXPECT_EQ(Mode(path), 0600u);
   EXPECT_NE(Inode(path), untouched) << "written through a temporary file";
 
+  // A NUL inside a value is not the value's end: the line is not understood, so it
+  // neither sets the key nor is rewritten. Of a key given twice, the last line
+  // understood counts, and only that line takes the new value.
+  const struct {
+    const char* name;
+    std::string text;
+    int64_t read;          // total_time as read
+    std::string rewritten;  // the text after total_time became 20
+  } odd[] = {
+      {"a NUL in the value", std::string("total_time = 7\0garbage\n", 23), 0,
+       std::string("total_time = 7\0garbage\n", 23)},
+      {"a key twice", "total_time = 5\ntotal_time = 9\n", 9, "total_time = 5\ntotal_time = 20\n"},
+      {"a key twice, the last not understood", "total_time = 5\ntotal_time = x\n", 5,
+       "total_time = 20\ntotal_time = x\n"},
+  };
+  for (const auto& c : odd) {
+    SCOPED_TRACE(c.name);
+    kit::Config read;
+    kit::ParseConfig(c.text, read);
+    EXPECT_EQ(read.total_time, c.read);
+    kit::Config played = read;
+    played.total_time = 20;
+    EXPECT_EQ(kit::UpdateConfigText(c.text, read, played), c.rewritten);
+  }
+
   // A changed setting whose line the kit could not read leaves that line alone.
   config = asRead;
   config.amiga_blend = 0;

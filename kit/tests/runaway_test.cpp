@@ -54,7 +54,7 @@ TEST(Runaway, StCallsAreCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
     int64_t budget;
     const char* reason;
   } cases[] = {
-      {"init", 0x8000, kit::StMachine::kInitBudgetCycles, "init: the replay did not return within 500 ms"},
+      {"init", 0x8000, kit::StMachine::kInitBudgetCycles, "init: the replay did not return within 20000 ms"},
       {"play", 0, kit::StMachine::kPlayBudgetCycles, "the replay did not return within 80 ms"},
   };
   for (const Case& c : cases) {
@@ -81,6 +81,68 @@ TEST(Runaway, StCallsAreCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
       EXPECT_GE(spent, static_cast<uint64_t>(c.budget));
       EXPECT_LT(spent, static_cast<uint64_t>(c.budget) + 64);
     }
+  }
+}
+
+// A replay that reads a word at an odd address, in init or in play, ends
+// the call at the fault: the address error's own cycles, not the call's
+// budget of millions spent re-faulting through a handler that returns into
+// the fault again (the ST's system handler is an RTE).
+TEST(Runaway, AFaultEndsTheCallAtTheFault) {
+  struct Case {
+    const char* name;
+    bool st;
+    bool inInit;
+  } cases[] = {{"Amiga init", false, true}, {"Amiga play", false, false}, {"ST init", true, true},
+               {"ST play", true, false}};
+  // Init faults when D0 is not 0, play always: move.w ($0001).w,d0.
+  const std::vector<uint8_t> code = {
+      0x60, 0x08,              // +0  bra.s +10
+      0x4E, 0x71, 0x4E, 0x71,  // +2  nop nop
+      0x4E, 0x71,              // +6  nop
+      0x60, 0x06,              // +8  bra.s +16: play faults
+      0x4A, 0x40,              // +10 tst.w d0
+      0x66, 0x02,              // +12 bne.s +16: init faults when D0 is not 0
+      0x4E, 0x75,              // +14 rts
+      0x30, 0x38, 0x00, 0x01,  // +16 move.w ($0001).w,d0
+      0x4E, 0x75,              // +20 rts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    uint64_t before = 0, spent = 0;
+    if (c.st) {
+      kit::StMachine machine(44100);
+      kit::StMachine::Track track;
+      track.data = code.data();
+      track.size = code.size();
+      track.d0 = c.inInit ? 1 : 0;
+      if (c.inInit) {
+        EXPECT_FALSE(machine.start(track, error));
+      } else {
+        ASSERT_TRUE(machine.start(track, error)) << error;
+        before = machine.cpuCyclesUsed();
+        EXPECT_FALSE(machine.runPass(error));
+      }
+      spent = machine.cpuCyclesUsed() - before;
+    } else {
+      kit::AmigaMachine machine(44100);
+      kit::AmigaMachine::Track track;
+      track.data = code.data();
+      track.size = code.size();
+      track.d0 = c.inInit ? 1 : 0;
+      if (c.inInit) {
+        EXPECT_FALSE(machine.start(track, error));
+      } else {
+        ASSERT_TRUE(machine.start(track, error)) << error;
+        before = machine.cpuCyclesUsed();
+        EXPECT_FALSE(machine.runPass(error));
+      }
+      spent = machine.cpuCyclesUsed() - before;
+    }
+    EXPECT_NE(error.find("address error (vector 3)"), std::string::npos) << error;
+    // The branches and the read (about 40 cycles), the group 0 exception (54).
+    EXPECT_LT(spent, 200u) << "cycles spent in the failed call";
   }
 }
 

@@ -115,7 +115,9 @@ TEST(SndhFile, TimingAndHardwareComeFromTheTags) {
   EXPECT_EQ(info.frames, (std::vector<uint32_t>{50, 100, 150}));
   EXPECT_FALSE(info.usesDma(1));
   EXPECT_TRUE(info.usesDma(2));
-  EXPECT_EQ(file.tracks[0].hardware, kit::kHardwareYm);
+  // Both play on an STE (a replay may look for its DMA sound whatever its
+  // tags say); the FLAG letters say which sound they use.
+  EXPECT_EQ(file.tracks[0].hardware, kit::kHardwareYm | kit::kHardwareSte);
   EXPECT_EQ(file.tracks[1].hardware, kit::kHardwareYm | kit::kHardwareSte);
   EXPECT_EQ(info.timer, 'V');
   EXPECT_EQ(info.rate, 50u);

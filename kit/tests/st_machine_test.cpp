@@ -155,7 +155,7 @@ TEST_F(StKit, SndhTuneWithATimerADigiDrum) {
   EXPECT_EQ(info.tracks, 2);
   EXPECT_STREQ(info.title, "Timer probe");
   EXPECT_STREQ(info.author, "Kit Tests");
-  EXPECT_STREQ(info.hardware, "YM-2149");
+  EXPECT_STREQ(info.hardware, "YM-2149+STE");
   EXPECT_EQ(info.rate, 50u);
   EXPECT_EQ(info.time_ms, 3000u);
 

@@ -111,7 +111,8 @@ TEST(SteSound, BassAndTrebleShelves) {
 // The settings sent over Microwire reach the machine's output: the DMA's
 // square wave (195.6 Hz at 6,258 Hz mono) gains with bass, and its 9th
 // harmonic at 50,066 Hz (14,080 Hz) loses with treble; sent flat, the
-// output is the same to the bit as with nothing sent.
+// output is as strong as with nothing sent (the words take time to send, so
+// the DMA, started during init, is heard at another point of its frame).
 TEST(SteSound, BassAndTrebleReachTheOutput) {
   auto strength = [](uint32_t d0, double frequency) {
     return kit_test::ToneStrength(Probe(d0).frames, 0, frequency, kRate);
@@ -127,7 +128,8 @@ TEST(SteSound, BassAndTrebleReachTheOutput) {
   const double flatHigh = strength(fast, high);
   EXPECT_LT(20 * std::log10(strength(fast | tone(6, 0), high) / flatHigh), -8.0);
   EXPECT_GT(20 * std::log10(strength(fast | tone(6, 12), high) / flatHigh), 8.0);
-  EXPECT_EQ(Probe(fast | tone(6, 6)).frames, Probe(fast).frames);
+  EXPECT_NEAR(20 * std::log10(strength(fast | tone(6, 6), high) / flatHigh), 0.0, 0.01);
+  EXPECT_NEAR(20 * std::log10(strength(slow | tone(6, 6), low) / flatLow), 0.0, 0.01);
 }
 
 }  // namespace

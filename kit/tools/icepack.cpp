@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> in, out;
   if (!kit::tools::ReadFile(argv[at], in)) {
-    std::fprintf(stderr, "icepack: cannot read %s\n", argv[at]);
+    std::fprintf(stderr, "icepack: %s\n", kit::tools::CannotMessage("read", argv[at]).c_str());
     return 1;
   }
   std::string error;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!kit::tools::WriteFile(argv[at + 1], out)) {
-    std::fprintf(stderr, "icepack: cannot write %s\n", argv[at + 1]);
+    std::fprintf(stderr, "icepack: %s\n", kit::tools::CannotMessage("write", argv[at + 1]).c_str());
     return 1;
   }
   std::printf("%s: %zu -> %zu bytes\n", argv[at + 1], in.size(), out.size());

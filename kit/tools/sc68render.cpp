@@ -8,6 +8,13 @@
 // Renders one track of an SC68 file into a 16-bit stereo WAV file, one frame
 // per render call, and prints the track's title, hardware and length. It stops
 // at the end of the track's final pass, or after --seconds if that is sooner.
+// A render that is digital silence (every sample 0) although the replay wrote
+// to the sound chip's registers is written, with a warning and exit status 3:
+// the machine did not sound as the replay expected.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +23,20 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
+#include "kit/api68/message_text.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
+constexpr int kExitSilent = 3;
 constexpr long kMaxSeconds = 86400;
 
 void Usage() {
   std::fprintf(stderr, "usage: sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]\n"
-                       "       sc68render --info FILE\n");
+                       "       sc68render --info FILE\n"
+                       "exit status: 0 rendered, 1 failed, 2 usage, 3 rendered but silent though the replay wrote\n"
+                       "to the sound chip\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -46,9 +57,23 @@ class WavWriter {
  public:
   static constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
 
+  // Writes into a new file of this run's own beside `path` (O_CREAT | O_EXCL, so
+  // nothing that exists is opened: no FIFO to wait on, no link to write through);
+  // commit() renames it over `path`, discard() removes it. False with errno set.
   bool open(const std::string& path, int rate) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    target_ = path;
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+      temporary_ = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) break;
+      file_ = fdopen(fd, "wb");
+      if (!file_) ::close(fd), std::remove(temporary_.c_str());
+    }
+    if (!file_) {
+      temporary_.clear();
+      return false;
+    }
     rate_ = rate;
     return writeHeader();
   }
@@ -60,16 +85,30 @@ class WavWriter {
       bytes[2 * i] = static_cast<uint8_t>(frame[i]);
       bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(frame[i]) >> 8);
     }
-    ok_ = ok_ && std::fwrite(bytes, 1, 4, file_) == 4;
+    if (ok_ && std::fwrite(bytes, 1, 4, file_) != 4) failed();
     dataBytes_ += 4;
     return ok_;
   }
-  bool close() {
+  // Finishes the header and puts the file in place; on failure (errno set) nothing of
+  // it is left.
+  bool commit() {
     if (!file_) return false;
-    ok_ = ok_ && std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader();
-    ok_ = (std::fclose(file_) == 0) && ok_;
+    if (ok_ && !(std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader() && std::fflush(file_) == 0 &&
+                 fsync(fileno(file_)) == 0))
+      failed();
+    if (std::fclose(file_) != 0 && ok_) failed();
     file_ = nullptr;
+    if (ok_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) failed();
+    if (!ok_) {
+      std::remove(temporary_.c_str());
+      errno = error_;
+    }
     return ok_;
+  }
+  void discard() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
   }
   uint32_t frames() const { return dataBytes_ / 4; }
 
@@ -88,14 +127,21 @@ class WavWriter {
     PutLe(header, 16, 2);
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     PutLe(header, dataBytes_, 4);
-    ok_ = ok_ && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+    if (ok_ && std::fwrite(header.data(), 1, header.size(), file_) != header.size()) failed();
     return ok_;
   }
 
   FILE* file_ = nullptr;
+  std::string target_, temporary_;
   int rate_ = 0;
   uint32_t dataBytes_ = 0;
   bool ok_ = true;
+  int error_ = 0;  // the reason of the first failure
+
+  void failed() {
+    if (ok_) error_ = errno ? errno : EIO;
+    ok_ = false;
+  }
 };
 
 std::string DefaultOutput(const std::string& input) {
@@ -157,6 +203,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (output.empty()) output = DefaultOutput(input);
+  // The output is a regular file or is not there yet (a link to a regular file counts;
+  // it is replaced by the new file): a FIFO or a device is refused, not waited on.
+  struct stat existing;
+  if (stat(output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    std::fprintf(stderr, "sc68render: cannot write %s: not a regular file\n", kit::OneLineText(output).c_str());
+    return kExitFailed;
+  }
 
   api68_init_t init{};
   init.sampling_rate = static_cast<unsigned int>(rate);
@@ -168,7 +221,7 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   auto fail = [&](const std::string& what) {
-    std::fprintf(stderr, "sc68render: %s: %s\n", what.c_str(), api68_error(kit));
+    std::fprintf(stderr, "sc68render: %s: %s\n", kit::OneLineText(what).c_str(), api68_error(kit));
     api68_shutdown(kit);
     return kExitFailed;
   };
@@ -207,30 +260,42 @@ int main(int argc, char** argv) {
   // A track that never ends stops after ten minutes unless told otherwise.
   long limit = (seconds > 0 ? seconds : (info.passes ? kMaxSeconds : 600)) * init.sampling_rate;
   WavWriter wav;
-  if (!wav.open(output, static_cast<int>(init.sampling_rate))) {
-    std::fprintf(stderr, "sc68render: cannot write %s\n", output.c_str());
-    api68_shutdown(kit);
+  auto cannotWrite = [&output](int code) {
+    std::fprintf(stderr, "sc68render: cannot write %s: %s\n", kit::OneLineText(output).c_str(), std::strerror(code));
     return kExitFailed;
+  };
+  if (!wav.open(output, static_cast<int>(init.sampling_rate))) {
+    const int code = errno;
+    wav.discard();
+    api68_shutdown(kit);
+    return cannotWrite(code);
   }
   int16_t frame[2];
   bool started = false;
+  bool silent = true;             // every sample so far 0
+  unsigned long soundWrites = 0;  // by the track's replay, up to its last frame
   for (long n = 0; n < limit; ++n) {
     int flags = api68_process(kit, frame, 1);
     if (flags == API68_ERROR) {
-      wav.close();
+      wav.discard();  // a render that failed leaves no file behind
       return fail("render");
     }
     if ((flags & API68_CHANGE_BIT) && started) break;  // the track ended
     if (flags & API68_IDLE_BIT) break;
     started = true;
+    silent = silent && frame[0] == 0 && frame[1] == 0;
+    soundWrites = api68_sound_writes(kit);
     if (!wav.add(frame)) break;
   }
   api68_shutdown(kit);
-  if (!wav.close()) {
-    std::fprintf(stderr, "sc68render: cannot write %s\n", output.c_str());
-    return kExitFailed;
-  }
+  if (!wav.commit()) return cannotWrite(errno);
   std::printf("wrote %s: %.2f s at %u Hz\n", output.c_str(), static_cast<double>(wav.frames()) / init.sampling_rate,
               init.sampling_rate);
+  if (silent && soundWrites > 0 && wav.frames() > 0) {
+    std::fprintf(stderr,
+                 "sc68render: warning: %s is digital silence, though the replay wrote to the sound chip %lu times\n",
+                 kit::OneLineText(output).c_str(), soundWrites);
+    return kExitSilent;
+  }
   return 0;
 }

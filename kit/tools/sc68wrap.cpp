@@ -44,8 +44,12 @@ int main(int argc, char** argv) {
   kit::Sc68File file;
   file.name = argv[at + 2];
   file.data.emplace_back();
-  if (!kit::tools::ReadFile(replayPath, file.data[0]) || file.data[0].empty()) {
-    std::fprintf(stderr, "sc68wrap: cannot read %s\n", replayPath);
+  if (!kit::tools::ReadFile(replayPath, file.data[0])) {
+    std::fprintf(stderr, "sc68wrap: %s\n", kit::tools::CannotMessage("read", replayPath).c_str());
+    return 1;
+  }
+  if (file.data[0].empty()) {
+    std::fprintf(stderr, "sc68wrap: %s is empty\n", kit::OneLineText(replayPath).c_str());
     return 1;
   }
   for (int i = at + 5; i < argc; ++i) {
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!kit::tools::WriteFile(outPath, bytes)) {
-    std::fprintf(stderr, "sc68wrap: cannot write %s\n", outPath);
+    std::fprintf(stderr, "sc68wrap: %s\n", kit::tools::CannotMessage("write", outPath).c_str());
     return 1;
   }
   return 0;

@@ -31,4 +31,45 @@ for args in "" "--seconds" "$tone --seconds 0" "$tone --rate 100" "$tone --track
   if "$render" $args -o "$scratch/bad.wav" >/dev/null 2>"$scratch/err"; then fail "accepted: $args"; fi
   [ -s "$scratch/err" ] || fail "no message for: $args"
 done
+
+# Files: input and output must be regular files (a FIFO is refused at once, never
+# waited on); the output is written under a temporary name and renamed into place
+# only when the render is whole, so a failed run leaves nothing behind, a link
+# carrying the output name is replaced rather than written through, and every
+# message gives the system's reason on one line.
+files="$scratch/files"
+rm -rf "$files"
+mkdir -p "$files/dir.wav"
+mkfifo "$files/in.sc68" "$files/out.wav"
+echo "keep me" >"$files/precious"
+echo "an earlier render" >"$files/kept.wav"
+ln -s "$files/precious" "$files/linked.wav"
+while IFS='|' read -r name status says args; do
+  read -ra words <<<"$args"
+  words=("${words[@]//@/$files}")
+  words=("${words[@]//TONE/$tone}")
+  words=("${words[@]//CORPUS/$(dirname "$tone")}")
+  timeout 10 "$render" "${words[@]}" >/dev/null 2>"$scratch/err"
+  got=$?
+  [ "$got" = "$status" ] || fail "$name: status $got, not $status ($(cat "$scratch/err"))"
+  if [ -n "$says" ]; then
+    [ "$(wc -l <"$scratch/err")" = 1 ] || fail "$name: not one line of message: $(cat "$scratch/err")"
+    grep -qF -- "$says" "$scratch/err" || fail "$name: the message does not say '$says': $(cat "$scratch/err")"
+  fi
+done <<'CASES'
+a FIFO as input|1|in.sc68: not a regular file|@/in.sc68 -o @/fifo-in.wav
+a FIFO as output|1|out.wav: not a regular file|TONE -o @/out.wav
+a folder as output|1|dir.wav: not a regular file|TONE -o @/dir.wav
+a missing input|1|missing.sc68: No such file or directory|@/missing.sc68 -o @/missing.wav
+an output in a missing folder|1|nowhere/x.wav: No such file or directory|TONE -o @/nowhere/x.wav
+a link as output|0||TONE -o @/linked.wav
+a render that fails|1|render: |CORPUS/endless_play.sc68 -o @/kept.wav --seconds 3
+CASES
+[ "$(cat "$files/kept.wav")" = "an earlier render" ] || fail "the failed render touched the file it was to replace"
+[ "$(cat "$files/precious")" = "keep me" ] || fail "the render wrote through the link to $files/precious"
+[ -f "$files/linked.wav" ] && [ ! -L "$files/linked.wav" ] || fail "the link was not replaced by the WAV file"
+[ -p "$files/out.wav" ] || fail "the FIFO given as output is gone"
+left=$(cd "$files" && ls -A | grep -vx -e dir.wav -e in.sc68 -e out.wav -e precious -e linked.wav -e kept.wav)
+[ -z "$left" ] || fail "the failed runs left: $left"
+
 echo "sc68render: all cases passed"

@@ -16,8 +16,8 @@ grep -qx "track 1: Glacier Run by Kit Tests | Atari ST: YM-2149 | 0:07.680 (384 
 
 "$render" --info "$corpus/st_timer.sndh" >"$scratch/plain.info" || fail "--info st_timer.sndh"
 "$render" --info "$corpus/st_timer_ice.sndh" >"$scratch/packed.info" || fail "--info st_timer_ice.sndh"
-grep -qx "track 1: Timer probe by Kit Tests | Atari ST: YM-2149 | vertical blank at 50 Hz | 0:03.000 (150 passes at 50 Hz)" "$scratch/plain.info" &&
-  grep -qx "track 2: Timer probe by Kit Tests | Atari ST: YM-2149 | vertical blank at 50 Hz | 0:02.000 (100 passes at 50 Hz)" "$scratch/plain.info" ||
+grep -qx "track 1: Timer probe by Kit Tests | Atari STE: YM-2149 | vertical blank at 50 Hz | 0:03.000 (150 passes at 50 Hz)" "$scratch/plain.info" &&
+  grep -qx "track 2: Timer probe by Kit Tests | Atari STE: YM-2149 | vertical blank at 50 Hz | 0:02.000 (100 passes at 50 Hz)" "$scratch/plain.info" ||
   fail "--info st_timer.sndh printed: $(cat "$scratch/plain.info")"
 
 # The header forms in the corpus: DMA sound and timer C at 16 Hz from the tags

@@ -20,14 +20,12 @@ e2e_need() {
   done
 }
 
-# The program and the X server are ended only while they are still this test's own.
-# A process ID is free for reuse once its process has been reaped, and on a busy
-# machine (PIDs up to 32768, compilers and other test runs starting thousands of
-# processes a minute) it soon names someone else's process: a kill at the end of a
-# test by a remembered ID once ended another test's X server, whose program then
-# failed to start with 255 and whose tools found no server. The program counts as
-# running until its wrapper has written its status; the server while its lock file
-# names it.
+# The program and the X server are ended only while they are still this test's own. A
+# process ID is free for reuse once its process has been reaped, and process IDs here
+# wrap at 32768 on a machine where compilers and other test runs start thousands of
+# processes a minute: a kill by a remembered ID of a process that ended earlier may
+# end someone else's (another test's X server, say). The program counts as running
+# until its wrapper has written its status; the server while its lock file names it.
 e2e_running() { [ -n "$E2E_APP_PID" ] && [ ! -s "$E2E_TMP/app.status" ]; }
 e2e_kill_app() {
   e2e_running && kill -9 "$E2E_APP_PID" 2>/dev/null

@@ -6,14 +6,20 @@
 # The reader leaves the intro, then for SECONDS clicks every hotspot but the exit
 # button, changes sections in the middle of transitions, drags the scrollbar thumb and
 # the text, turns the wheel both ways, toggles the sound and switches tunes in quick
-# bursts, and holds and taps the keys. At the end it checks that the program still
-# answers and ends with status 0 on ESC, that its resident memory grew by less than
-# 1 MiB after the first minute (after 10 s in runs shorter than three minutes), that
-# the sound captured by SDL's disk driver has no dropout while the music is on, and
-# that no sanitizer reported anything.
+# bursts (with the buttons and with the keys 1-4 and M), holds and taps the keys,
+# searches (/, a query, Enter, N, F3, ESC), opens and closes the help, changes the
+# volume and calm mode, and switches between full screen and a window (Alt+Enter). At
+# the end it checks that the program still answers and ends with status 0 on ESC, that
+# its resident memory grew by less than 5 % after the first minute (after 10 s in runs
+# shorter than three minutes), that the sound captured by SDL's disk driver has no
+# dropout longer than 10 ms while the music is on, that the program wrote no message,
+# and that no sanitizer reported anything.
 #
 # BUILD_DIR (default: the binary's folder) must hold tools/audiogaps/audiogaps. SOAK_SEED
-# repeats a run's choices; SOAK_KEEP=DIR keeps the capture and the logs there.
+# repeats a run's choices; SOAK_KEEP=DIR keeps the capture and the logs there;
+# SOAK_BUSY=N runs N CPU-bound loops beside the program all along (make soak: 4);
+# SOAK_PROCESS=NAME measures the memory of the newest process of that name instead of
+# BINARY's own (the Windows edition under Wine: veldrune.exe).
 set -u
 soak_seconds=${1:?usage: soak.sh SECONDS BINARY [BUILD_DIR]}
 soak_binary=${2:?usage: soak.sh SECONDS BINARY [BUILD_DIR]}
@@ -35,6 +41,19 @@ ldd "$E2E_BIN" 2>/dev/null | grep -q 'libasan' && sanitized=1
 # A sanitizer's report ends the run at once; the program's own _Exit skips leak checks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# Busy loops beside the program, for the whole run.
+SOAK_BUSY_PIDS=()
+stop_busy() {
+  local pid
+  for pid in "${SOAK_BUSY_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  SOAK_BUSY_PIDS=()
+}
+trap 'stop_busy; e2e_cleanup' EXIT
+for ((i = 0; i < ${SOAK_BUSY:-0}; i++)); do
+  bash -c 'while :; do :; done' &
+  SOAK_BUSY_PIDS+=($!)
+done
 
 soak_keep() {
   [ -n "${SOAK_KEEP:-}" ] || return 0
@@ -59,7 +78,15 @@ alive() {
 bytes() { stat -c %s "$capture" 2>/dev/null || echo 0; }
 elapsed() { echo $((SECONDS - soak_start)); }
 note() { echo "$(elapsed) $*" >>"$events"; }
-rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$E2E_APP_PID/status" 2>/dev/null; }
+# The measured process: the program, or under Wine the newest process named SOAK_PROCESS.
+measured_pid() {
+  if [ -n "${SOAK_PROCESS:-}" ]; then
+    pgrep -n -x "$SOAK_PROCESS"
+  else
+    echo "$E2E_APP_PID"
+  fi
+}
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$(measured_pid)/status" 2>/dev/null; }
 
 # A random whole number in LOW..HIGH.
 pick() { echo $(($1 + RANDOM % ($2 - $1 + 1))); }
@@ -259,8 +286,85 @@ act_mixed() {
   act_pull
 }
 
-actions=(act_section act_section act_sound act_tunes act_arrows act_thumb act_pull act_wheel act_keys act_keys
-  act_hover act_mixed)
+# Tunes and the sound switch by their keys, as a burst.
+act_tune_keys() {
+  local start
+  start=$(bytes)
+  local n i k list=""
+  n=$(pick 1 4)
+  for i in $(seq 1 "$n"); do
+    k=$(pick 0 4)
+    [ "$k" = 0 ] && k=m
+    list="$list$k"
+    xdotool keydown "$k" sleep 0.08 keyup "$k"
+    pause 2 30
+  done
+  music_burst_done "$start" "keys $list"
+}
+
+# The search line is drawn over the ticker strip in yellow.
+search_shown() {
+  [ "$(e2e_count_colour "$(e2e_shot search)" 730 12 24 569 252 254 176)" -gt 20 ]
+}
+
+act_search() {
+  local queries=(the demo chart party music disk) q
+  q=${queries[$(pick 0 5)]}
+  note "search for $q"
+  xdotool keydown slash sleep 0.08 keyup slash
+  sleep 0.2
+  # Typed only into an open search line: typed into the reader, its letters would be
+  # commands (m switches the sound).
+  search_shown || { note "no search line"; return; }
+  xdotool type --delay 60 "$q"
+  xdotool keydown Return sleep 0.08 keyup Return
+  pause 30 99
+  local i
+  for i in $(seq 1 "$(pick 0 3)"); do
+    if [ $((RANDOM % 2)) -eq 0 ]; then
+      xdotool keydown F3 sleep 0.08 keyup F3
+    else
+      xdotool keydown n sleep 0.08 keyup n
+    fi
+    pause 10 80
+  done
+  # ESC closes the search line; pressed only while the line shows, since without it
+  # ESC would end the reader.
+  if [ $((RANDOM % 3)) -ne 0 ] && search_shown; then
+    note "ESC closes the search line"
+    xdotool keydown Escape sleep 0.1 keyup Escape
+  fi
+}
+
+act_help() {
+  note "help, then a key closes it"
+  xdotool keydown F1 sleep 0.1 keyup F1
+  pause 30 99
+  xdotool keydown Right sleep 0.1 keyup Right
+}
+
+# The volume stays in its upper steps: turned far down, a quiet passage rounds to
+# digital silence and would read as a dropout.
+volume=8
+act_volume_calm() {
+  local k
+  case $(pick 0 2) in
+    0) k=c ;;
+    1) if [ $volume -gt 6 ]; then k=minus; volume=$((volume - 1)); else k=plus; volume=$((volume + 1)); fi ;;
+    2) if [ $volume -lt 8 ]; then k=plus; volume=$((volume + 1)); else k=minus; volume=$((volume - 1)); fi ;;
+  esac
+  note "key $k"
+  xdotool keydown "$k" sleep 0.08 keyup "$k"
+}
+
+act_fullscreen() {
+  note "Alt+Enter"
+  xdotool keydown alt keydown Return sleep 0.2 keyup Return keyup alt
+  sleep 0.5
+}
+
+actions=(act_section act_section act_sound act_tunes act_tune_keys act_arrows act_thumb act_pull act_wheel act_keys
+  act_keys act_hover act_mixed act_search act_help act_volume_calm act_fullscreen)
 deck=()
 # The actions in rounds, each round all of them in a fresh order, so that even a short
 # run does every kind.
@@ -332,11 +436,22 @@ moved=$(e2e_region_diff "$one" "$two" 80 80 590 290)
 # If the music is off now, it stays off until the end.
 [ $sound_on -eq 0 ] && echo "$off_since 999999999999 sound off at the end" >>"$quiet"
 rss_end=$(rss_kib)
+# A search line left open takes the first ESC.
+for i in 1 2; do
+  search_shown || break
+  xdotool keydown Escape sleep 0.1 keyup Escape
+  sleep 0.3
+done
 xdotool keydown Escape sleep 0.3 keyup Escape
 status=$(e2e_wait_exit 20)
 [ "$status" = "0" ] || soak_fail "ESC at the end gave status $status"
 
 growth=$((rss_end - rss_base))
+# Anything the program wrote is a message it should not have had to write; SDL's own
+# notice that the test's capture driver is in use (the Windows edition's SDL prints it)
+# is the test's doing.
+messages=$(cat "$E2E_TMP/stdout.txt" "$E2E_TMP/stderr.txt" 2>/dev/null | tr -d '\r' |
+  grep -v -x -E 'CRITICAL: (You are using the SDL disk i/o audio driver!| Writing to file \[.*\]\.)' | head -c 2000)
 # The output opens a moment before the intro tune sounds: that lead-in is not a dropout.
 report=$("$audiogaps" "$capture" "$quiet" --lead-in)
 gaps=$?
@@ -346,15 +461,18 @@ sanitizer=clean
 grep -q -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:' "$E2E_TMP/stderr.txt" && sanitizer=REPORTED
 
 echo "soak: $soak_seconds s, seed $seed, $count actions$([ $sanitized -eq 1 ] && echo ', sanitized build')"
-echo "soak: resident memory $rss_base KiB at ${baseline_at} s, $rss_end KiB at the end (growth $growth KiB, peak $rss_max KiB)"
+echo "soak: resident memory $rss_base KiB at ${baseline_at} s, $rss_end KiB at the end (growth $growth KiB, $(awk -v g="$growth" -v b="$rss_base" 'BEGIN { printf "%.2f", 100 * g / b }') %; peak $rss_max KiB)"
 echo "soak: sound captured: $frames frames; $(sed -n 2p <<<"$report")"
 echo "soak: $(sed -n 3p <<<"$report"); $(wc -l <"$quiet") quiet stretches"
 echo "soak: sanitizer $sanitizer"
+echo "soak: messages from the program: $([ -z "$messages" ] && echo none || echo "$messages")"
 soak_keep
 
 [ "$sanitizer" = clean ] || soak_fail "a sanitizer reported an error"
 [ "$gaps" -eq 0 ] || soak_fail "the sound dropped out for $longest frames while the music was on"
+[ -z "$messages" ] || soak_fail "the program wrote a message: $messages"
 if [ $sanitized -eq 0 ]; then
-  [ "$growth" -lt 1024 ] || soak_fail "resident memory grew by $growth KiB after ${baseline_at} s"
+  [ $((growth * 100)) -lt $((rss_base * 5)) ] ||
+    soak_fail "resident memory grew by $growth KiB (of $rss_base KiB) after ${baseline_at} s"
 fi
 echo "PASS"

@@ -3,7 +3,7 @@
 # reader to the right section with the hit marked (the text window equals the
 # in-process render with the marks), ESC closes the search line before it ends the
 # program, the place is kept in the state file, and the next run's Backspace offer
-# goes back there.
+# goes back there. A FIFO in the state file's place does not hold up the start.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_app
@@ -27,7 +27,7 @@ plain=$(e2e_render plain 13 168 0)
 
 e2e_key Escape  # closes the search line only
 sleep 0.5
-kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "ESC with the search line open ended the program"
+e2e_running || e2e_fail "ESC with the search line open ended the program"
 e2e_key Escape
 [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "the second ESC did not end the reader with status 0"
 state="$E2E_TMP/state/veldrune/state"
@@ -52,4 +52,22 @@ diff=$(e2e_region_diff "$shot" "$want" $E2E_TEXT_WINDOW)
 [ "$diff" = "0" ] || e2e_fail "Backspace did not go back to section 13, line 169 ($diff pixels differ)"
 e2e_key Escape
 [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "ESC did not end the second run with status 0"
+
+# A FIFO where the state file should be, or a link to one, is not ours: it is passed
+# over at once (nothing will ever write to it), the window opens within 2 s, and the
+# run ends as usual without touching it.
+for form in fifo link; do
+  rm -rf "$state" "$E2E_TMP/elsewhere.fifo"
+  if [ $form = fifo ]; then
+    mkfifo "$state"
+  else
+    mkfifo "$E2E_TMP/elsewhere.fifo"
+    ln -s "$E2E_TMP/elsewhere.fifo" "$state"
+  fi
+  E2E_WINDOW_SECONDS=2 e2e_start_app
+  e2e_key Escape e2e_in_reader || e2e_fail "with a $form as the state file ESC did not leave the intro"
+  e2e_key Escape e2e_ended
+  [ "$(e2e_wait_exit 5)" = "0" ] || e2e_fail "with a $form as the state file ESC did not end the run with status 0"
+  [ -p "$state" ] || e2e_fail "the $form in the state file's place was replaced by a run that changed nothing"
+done
 echo "search and resume: OK"

@@ -1,6 +1,7 @@
 // The exported issue: every text file is the compiled content line for line, read
 // through the code page; the HTML page carries the same lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -149,6 +150,60 @@ TEST(Export, WritesEveryFileAndReportsAnUnwritableFolder) {
   EXPECT_EQ(ExportIssue(blocked.string(), error), -1);
   EXPECT_NE(error.find("blocked"), std::string::npos);
   std::filesystem::remove_all(dir.parent_path());
+}
+
+// What a folder may hold under the output names: a link is replaced by the file and
+// never written through (its target, or the place a dangling link names, stays as it
+// was); a FIFO is refused at once, with a message naming it, and the folder keeps
+// nothing of the run.
+TEST(Export, LinksAreReplacedAndFifosRefusedWithoutWritingThroughThem) {
+  namespace fs = std::filesystem;
+  BuildIssueForExport();
+  const fs::path root = fs::temp_directory_path() / ("veldrune-export-links-" + std::to_string(::getpid()));
+  const fs::path dir = root / "issue";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& dir, const fs::path& outside);
+    bool exported;
+    const char* message;  // a part of the message, when the export fails
+  };
+  const Case cases[] = {
+      {"a link to a file outside", [](const fs::path& d, const fs::path& o) {
+         std::ofstream(o / "precious") << "keep me";
+         fs::create_symlink(o / "precious", d / "section-01.txt");
+       }, true, ""},
+      {"a dangling link", [](const fs::path& d, const fs::path& o) {
+         fs::create_symlink(o / "created-through-the-link", d / kExportHtmlFile);
+       }, true, ""},
+      {"a FIFO", [](const fs::path& d, const fs::path&) {
+         ASSERT_EQ(::mkfifo((d / kExportTickerFile).c_str(), 0600), 0);
+       }, false, "ticker.txt: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(dir);
+    fs::create_directories(root / "outside");
+    c.plant(dir, root / "outside");
+    std::string error;
+    EXPECT_EQ(ExportIssue(dir.string(), error), c.exported ? 0 : -1) << error;
+    if (c.exported) {
+      EXPECT_EQ(ReadFile(dir / ExportSectionFileName(1)), SectionPlainText(1));
+      EXPECT_EQ(ReadFile(dir / kExportHtmlFile), IssueHtml());
+      for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry.path()))) << entry.path();
+    } else {
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+      EXPECT_TRUE(fs::is_fifo(dir / kExportTickerFile));
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // the FIFO alone
+    }
+    // Outside the folder nothing changed and nothing appeared.
+    EXPECT_FALSE(fs::exists(root / "outside" / "created-through-the-link"));
+    if (fs::exists(root / "outside" / "precious")) {
+      EXPECT_EQ(ReadFile(root / "outside" / "precious"), "keep me");
+    }
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST(OptionsTest, EachCommandLineGivesItsStartOrItsFault) {
       {{"issue.txt"}, false, 2, false, false, "veldrune: unexpected argument 'issue.txt'; see 'veldrune --help'\n"},
       {{"--", "--window"}, false, 2, false, false, "veldrune: unexpected argument '--window'; see 'veldrune --help'\n"},
       {{""}, false, 2, false, false, "veldrune: unexpected argument ''; see 'veldrune --help'\n"},
+      // The message stays one line: control characters are shown escaped.
+      {{"two\nlines\x1b[2J"}, false, 2, false, false,
+       "veldrune: unexpected argument 'two\\nlines\\x1B[2J'; see 'veldrune --help'\n"},
       // The reading stops at the first fault or answer.
       {{"--window", "--bogus", "--help"}, false, 2, true, false, "veldrune: unknown option '--bogus'; see 'veldrune --help'\n"},
       {{"--version", "--bogus"}, false, 0, false, false, ""},
@@ -104,6 +107,18 @@ TEST(OptionsTest, ReaderOptionsAreRecorded) {
   outcome = Read({"--export"});
   EXPECT_EQ(outcome.exitStatus, 2);
   EXPECT_EQ(outcome.error, "veldrune: option '--export' needs a value (DIR); see 'veldrune --help'\n");
+  // An option where the folder should be is not taken for one; written with '=' it is.
+  outcome = Read({"--export", "--window"});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_FALSE(startOptions.windowed);
+  EXPECT_EQ(outcome.error,
+            "veldrune: option '--export' needs a value (DIR), not the option '--window' (for that name, write "
+            "'--export=--window'); see 'veldrune --help'\n");
+  outcome = Read({"--export=--window"});
+  EXPECT_TRUE(outcome.start);
+  EXPECT_EQ(startOptions.exportDirectory, "--window");
+  outcome = Read({"--export", "./--window"});
+  EXPECT_EQ(startOptions.exportDirectory, "./--window");
   outcome = Read({"--export="});
   EXPECT_EQ(outcome.exitStatus, 2);
   EXPECT_EQ(outcome.error, "veldrune: '--export' needs a folder; see 'veldrune --help'\n");

@@ -1,5 +1,6 @@
 // The resume state file: written and read back, and every kind of bad file ignored.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,6 +88,18 @@ TEST_F(StateFileTest, BadFilesAreIgnoredAndLeaveTheStateAlone) {
   EXPECT_FALSE(LoadResumeState(path, state));
   EXPECT_FALSE(SaveResumeState(path, ResumeState{}));
   EXPECT_TRUE(fs::is_directory(path));
+  // A FIFO, or a link to one, is not waited on (nothing will ever write to it).
+  fs::remove(path);
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, path}) {
+    if (name == path) fs::create_symlink(fifo, path);
+    EXPECT_FALSE(LoadResumeState(name, state)) << name;
+  }
+  // Written, the state replaces the link and the FIFO stays as it was.
+  EXPECT_TRUE(SaveResumeState(path, ResumeState{}));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

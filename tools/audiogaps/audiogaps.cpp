@@ -40,7 +40,7 @@ struct Span {
 
 std::vector<Span> ReadQuiet(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
+  if (!in) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot read the file"));
   std::vector<Span> spans;
   std::string line;
   while (std::getline(in, line)) {
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   std::ifstream capture(capturePath, std::ios::binary);
   try {
     if (!quietPath.empty()) quiet = ReadQuiet(quietPath);
-    if (!capture) throw tools::DiagnosticError(capturePath, 0, 0, "cannot read the file");
+    if (!capture) throw tools::DiagnosticError(capturePath, 0, 0, tools::Cannot("cannot read the file"));
   } catch (const tools::DiagnosticError& e) {
     std::cerr << e.what() << "\n";
     return 2;

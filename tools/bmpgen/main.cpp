@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    tools::PrintDiagnostic(argv[1], 0, 0, "cannot read the file");
+    tools::PrintDiagnostic(argv[1], 0, 0, tools::Cannot("cannot read the file"));
     return 1;
   }
   std::stringstream text;
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!bmpgen::WriteFile(argv[2], canvas.EncodeBmp())) {
-    tools::PrintDiagnostic(argv[2], 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(argv[2], 0, 0, tools::Cannot("cannot write the file"));
     return 1;
   }
   return 0;

@@ -7,8 +7,10 @@
 // whole file). A fault with no file at all names the tool instead:
 // "introtune: no 68000 assembler".
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +24,10 @@ inline std::string Diagnostic(const std::string& file, int32_t line, int32_t col
   }
   return where + ": " + message;
 }
+
+// A failed open, read or write with the system's reason, as the failed call left it in
+// errno: "cannot read the file: No such file or directory".
+inline std::string Cannot(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // One diagnostic on standard error.
 inline void PrintDiagnostic(const std::string& file, int32_t line, int32_t column, const std::string& message) {

@@ -10,8 +10,10 @@
 // titles.txt; the engine's words are content/reader.txt; all UTF-8. Any fault stops
 // the build with "file:line:column: message" lines on standard error;
 // docs/writing-an-issue.md describes the rules.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ constexpr size_t kMaxReported = 40;
 bool ReadFile(const std::string& path, size_t limit, std::string& text, std::string& why) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    why = "is it missing?";
+    why = std::strerror(errno);  // the system's reason: "No such file or directory"
     return false;
   }
   text.assign(limit + 1, '\0');
@@ -109,7 +111,7 @@ bool WriteFile(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   if (!out || std::rename(tmpPath.c_str(), path.c_str()) != 0) {
-    tools::PrintDiagnostic(path, 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(path, 0, 0, tools::Cannot("cannot write the file"));
     return false;
   }
   return true;

@@ -18,7 +18,7 @@ bool WriteFile(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   if (!out || std::rename(tmpPath.c_str(), path.c_str()) != 0) {
-    tools::PrintDiagnostic(path, 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(path, 0, 0, tools::Cannot("cannot write the file"));
     return false;
   }
   return true;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    tools::PrintDiagnostic(argv[1], 0, 0, "cannot read the file");
+    tools::PrintDiagnostic(argv[1], 0, 0, tools::Cannot("cannot read the file"));
     return 1;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

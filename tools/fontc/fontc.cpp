@@ -51,7 +51,7 @@ bool Report(const std::vector<std::string>& errors, const std::vector<std::strin
 int CompileFont(const std::string& artPath, const std::string& outPath, bool allowMissing) {
   std::string text;
   if (!ReadFile(artPath, text)) {
-    tools::PrintDiagnostic(artPath, 0, 0, "cannot read the file");
+    tools::PrintDiagnostic(artPath, 0, 0, tools::Cannot("cannot read the file"));
     return 1;
   }
   const art::FontArt font = art::ParseFontArt(text, artPath, allowMissing);
@@ -62,7 +62,7 @@ int CompileFont(const std::string& artPath, const std::string& outPath, bool all
   out += ByteTable(font.atlas.data(), font.atlas.size());
   out += "};\n";
   if (!WriteFile(outPath, out)) {
-    tools::PrintDiagnostic(outPath, 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(outPath, 0, 0, tools::Cannot("cannot write the file"));
     return 1;
   }
   return 0;
@@ -71,7 +71,7 @@ int CompileFont(const std::string& artPath, const std::string& outPath, bool all
 int CompileSprites(const std::string& artPath, const std::string& outPath) {
   std::string text;
   if (!ReadFile(artPath, text)) {
-    tools::PrintDiagnostic(artPath, 0, 0, "cannot read the file");
+    tools::PrintDiagnostic(artPath, 0, 0, tools::Cannot("cannot read the file"));
     return 1;
   }
   const art::SpriteArt sprites = art::ParseSpriteArt(text, artPath, {"Arrow", "Active", "Scroll", "Grab", "Pull"});
@@ -82,7 +82,7 @@ int CompileSprites(const std::string& artPath, const std::string& outPath) {
   for (const auto& sprite : sprites.sprites) out += "{\n" + ByteTable(sprite.data(), sprite.size()) + "},\n";
   out += "};\n";
   if (!WriteFile(outPath, out)) {
-    tools::PrintDiagnostic(outPath, 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(outPath, 0, 0, tools::Cannot("cannot write the file"));
     return 1;
   }
   return 0;
@@ -132,7 +132,7 @@ std::string EncodePng(const std::vector<uint32_t>& pixels, int32_t width, int32_
 int Preview(const std::string& artPath, const std::string& outPath, const std::string& samplePath) {
   std::string text;
   if (!ReadFile(artPath, text)) {
-    tools::PrintDiagnostic(artPath, 0, 0, "cannot read the file");
+    tools::PrintDiagnostic(artPath, 0, 0, tools::Cannot("cannot read the file"));
     return 1;
   }
   const art::FontArt font = art::ParseFontArt(text, artPath, true);
@@ -180,7 +180,7 @@ int Preview(const std::string& artPath, const std::string& outPath, const std::s
   for (int32_t y = 0; y < height * scale; ++y)
     for (int32_t x = 0; x < width * scale; ++x) big[y * width * scale + x] = canvas[(y / scale) * width + x / scale];
   if (!WriteFile(outPath, EncodePng(big, width * scale, height * scale))) {
-    tools::PrintDiagnostic(outPath, 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(outPath, 0, 0, tools::Cannot("cannot write the file"));
     return 1;
   }
   return 0;

@@ -62,7 +62,7 @@ struct Description {
 // Reads "name value value ..." lines; '#' starts a note.
 Description ReadDescription(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
+  if (!in) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot read the file"));
   Description d;
   std::string line;
   int number = 0;
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
       const std::string path = std::string(argv[2]) + "/veldrune-" + std::to_string(size) + ".png";
       std::ofstream out(path, std::ios::binary);
       out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-      if (!out) throw tools::DiagnosticError(path, 0, 0, "cannot write the file");
+      if (!out) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot write the file"));
     }
   } catch (const tools::DiagnosticError& e) {
     std::cerr << e.what() << "\n";

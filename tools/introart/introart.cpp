@@ -31,7 +31,7 @@ std::string currentFile;
 std::vector<std::string> ReadLines(const char* path) {
   currentFile = path;
   std::ifstream in(path);
-  if (!in) Fail(0, "cannot read the file");
+  if (!in) Fail(0, tools::Cannot("cannot read the file"));
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) {
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   file << out;
   file.close();
   if (!file || std::rename(tmp.c_str(), argv[3]) != 0) {
-    tools::PrintDiagnostic(argv[3], 0, 0, "cannot write the file");
+    tools::PrintDiagnostic(argv[3], 0, 0, tools::Cannot("cannot write the file"));
     return 1;
   }
   return 0;

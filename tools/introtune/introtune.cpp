@@ -401,14 +401,14 @@ std::vector<uint8_t> MakeSc68(const Song& song, const std::vector<uint8_t>& repl
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
+  if (!in) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot read the file"));
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw tools::DiagnosticError(path, 0, 0, "cannot write the file");
+  if (!out) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot write the file"));
 }
 
 void Run(const std::string& command) {

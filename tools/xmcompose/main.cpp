@@ -24,7 +24,7 @@ namespace {
 
 std::vector<uint8_t> Compose(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
+  if (!in) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot read the file"));
   std::stringstream text;
   text << in.rdbuf();
   Song song = ParseSong(text.str(), path);
@@ -69,7 +69,7 @@ void WriteWav(const std::vector<uint8_t>& module, const char* path, double secon
 
 std::vector<uint8_t> ReadAll(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw tools::DiagnosticError(path, 0, 0, "cannot read the file");
+  if (!in) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot read the file"));
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -5,6 +5,7 @@
 // and memory and at least 99% matched their cycle counts.
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +114,7 @@ Tally RunFile(const char* path) {
   Tally tally;
   std::string text;
   if (!ReadGzip(path, text)) {
-    std::printf("%s: cannot read\n", path);
+    std::printf("%s: cannot read: %s\n", path, std::strerror(errno));
     tally.cases = 1;
     return tally;
   }
