@@ -367,6 +367,11 @@ int api68_process(api68_t* api, void* buffer, int n) {
   return flags;
 }
 
+unsigned long api68_sound_writes(api68_t* api) {
+  if (!api || !api->current) return 0;
+  return static_cast<unsigned long>(api->onSt ? api->st->soundWrites() : api->machine->soundWrites());
+}
+
 const char* api68_error(api68_t* api) { return api ? api->error.c_str() : initError.c_str(); }
 
 int api68_music_info(api68_t* api, api68_music_info_t* info, int track) {

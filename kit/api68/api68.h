@@ -9,6 +9,7 @@
 //   api68_shutdown(h)                -> releases the kit, writes the configuration back
 //   api68_error(h)                   -> why the last call was refused or failed
 //   api68_music_info(h, info, track) -> 0 and the track's details, or -1
+//   api68_sound_writes(h)            -> the running track's writes to its sound chip
 //
 // Rendering. Each render call runs replay passes as its frames need them.
 //   - 0x10 (API68_END_BIT): the call ran the current track's final pass (the
@@ -77,6 +78,12 @@ int api68_play(api68_t* api, int track);
 int api68_process(api68_t* api, void* buffer, int n);
 int api68_restart(api68_t* api);
 int api68_stop(api68_t* api);
+
+// The running track's writes to its sound chip's registers since it started
+// (Paula's audio registers and DMACON; the YM-2149's and the STE's DMA
+// sound), 0 with no track running: with a render that stays all zero, the
+// sign of a replay that played into a machine that did not sound.
+unsigned long api68_sound_writes(api68_t* api);
 
 // The reason for the last refusal or error ("" when there was none). With a
 // null handle: why the last api68_init failed.

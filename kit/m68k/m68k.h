@@ -214,6 +214,10 @@ class Cpu {
     } else {
       runOne();
     }
+    if (breakRequested_) [[unlikely]] {  // a step is one instruction anyway
+      breakRequested_ = false;
+      updateFlags();
+    }
     return int(clock_ - start);
   }
 
@@ -225,14 +229,16 @@ class Cpu {
     return int(clock_ - start);
   }
 
-  // Whole steps until at least `cycles` passed, or the CPU stopped or halted.
+  // Whole steps until at least `cycles` passed, the CPU stopped or halted, or
+  // a break was requested.
   int64_t execute(int64_t cycles) {
     uint64_t start = clock_;
     uint64_t end = start + uint64_t(cycles);
     while (clock_ < end) {
       if (flags_) [[unlikely]] {
+        if (flags_ & kFlagBreak) break;
         stepRare();
-        if (flags_ & (kFlagStopped | kFlagHalted)) break;
+        if (flags_ & (kFlagStopped | kFlagHalted | kFlagBreak)) break;
         continue;
       }
       try {
@@ -245,7 +251,19 @@ class Cpu {
         addressError(fault);
       }
     }
+    if (breakRequested_) [[unlikely]] {
+      breakRequested_ = false;
+      updateFlags();
+    }
     return int64_t(clock_ - start);
+  }
+
+  // Asks execute() to return once the instruction or exception under way is
+  // done, however many cycles are left: for the bus, when an exception or a
+  // call ends the machine's business with the program.
+  void requestBreak() {
+    breakRequested_ = true;
+    flags_ |= kFlagBreak;
   }
 
   uint64_t clock() const { return clock_; }
@@ -283,6 +301,7 @@ class Cpu {
   static constexpr uint32_t kFlagStopped = 2;
   static constexpr uint32_t kFlagHalted = 4;
   static constexpr uint32_t kFlagInterrupt = 8;
+  static constexpr uint32_t kFlagBreak = 16;
 
   // ---------------------------------------------------------------- state
 
@@ -301,13 +320,14 @@ class Cpu {
   bool stopped_ = false, halted_ = false;
   bool inGroup0_ = false;
   bool traceBlocked_ = false;  // the instruction raised an exception that precedes trace
-  uint32_t flags_ = 0;         // rare states: trace, stop, halt, interrupt
+  bool breakRequested_ = false;  // execute() returns at the next instruction boundary
+  uint32_t flags_ = 0;         // rare states: trace, stop, halt, interrupt, break
 
   // ---------------------------------------------------------- rare states
 
   void updateFlags() {
     flags_ = (t_ ? kFlagTrace : 0) | (stopped_ ? kFlagStopped : 0) | (halted_ ? kFlagHalted : 0) |
-             ((ipl_ > mask_ || nmiPending_) ? kFlagInterrupt : 0);
+             ((ipl_ > mask_ || nmiPending_) ? kFlagInterrupt : 0) | (breakRequested_ ? kFlagBreak : 0);
   }
 
   void runOne() {

@@ -11,7 +11,7 @@
 //   using Bus;                                the bus its 68000 runs on
 //   static constexpr uint32_t kMemorySize;    code must run below this address
 //   static constexpr int64_t kCpuClock;       Hz, for the watchdog's message
-//   static constexpr bool kStepwise;          one instruction a slice, so a fault
+//   static constexpr bool kStepwise;          one instruction a slice, so a return
 //                                             is seen at the instruction that made it
 //   static constexpr bool kIdles;             a STOP waits for an interrupt; when
 //                                             false it ends the call
@@ -19,6 +19,9 @@
 //   void afterSlice();                        devices caught up, interrupt lines set
 //   bool faulted(std::string& error);         an exception or a refused call, named
 //   bool returnedTo(uint32_t pc) const;       the current call has returned (pc reached)
+// A machine whose bus sees an exception or a call that ends the replay asks
+// the 68000 for a break (requestBreak): the slice ends after that instruction,
+// however far away the next event is, and faulted() ends the call there.
 #pragma once
 #include <algorithm>
 #include <cstdint>

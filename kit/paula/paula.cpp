@@ -38,6 +38,42 @@ const StepTable& Steps() {
 
 }  // namespace
 
+// The LED filter at `rate`, as a biquad whose response follows the analogue
+// filter's up to the top of the band (a bilinear transform squeezes the
+// whole analogue axis under the Nyquist frequency: 3 dB too steep at 10 kHz
+// and 11 dB at 16 kHz at 44.1 kHz). The poles are the analogue poles mapped
+// through z = e^(sT), so the resonance sits where it should. The zeros are a
+// single one, chosen so that the squared magnitude equals the analogue's at
+// 0 Hz (1) and at the cut-off (1/2). Written with p = sin^2(w/2), a biquad's
+// squared magnitude is (B0 (1-p) + B1 p + B2 4p(1-p)) over the same form in
+// A0, A1, A2 for the poles, where for 1 + a1 z^-1 + a2 z^-2: A0 = (1+a1+a2)^2,
+// A1 = (1-a1+a2)^2, A2 = -4 a2; for b0 + b1 z^-1: B0 = (b0+b1)^2, B1 =
+// (b0-b1)^2, B2 = 0. At 44.1 kHz it keeps within 0.5 dB of the analogue
+// filter up to 16 kHz, 1.7 dB at 20 kHz. For output rates whose Nyquist
+// frequency is near the cut-off, the cut-off is held to 0.45 of the rate.
+Paula::Biquad Paula::LedFilter(int rate) {
+  const double cutoff = std::min(kLedCutoff, 0.45 * rate);
+  const double w0 = 2.0 * kPi * cutoff / rate;
+  const double damping = 1.0 / (2.0 * kLedQ);  // zeta: 0.707 for Butterworth
+  const double radius = std::exp(-damping * w0);
+  const double a1 = -2.0 * radius * std::cos(std::sqrt(1.0 - damping * damping) * w0);
+  const double a2 = radius * radius;
+  const double A0 = (1 + a1 + a2) * (1 + a1 + a2), A1 = (1 - a1 + a2) * (1 - a1 + a2), A2 = -4 * a2;
+  const double p = std::sin(w0 / 2) * std::sin(w0 / 2);
+  const double poles = A0 * (1 - p) + A1 * p + A2 * 4 * p * (1 - p);  // at the cut-off
+  const double atCutoff = kLedQ * kLedQ;  // the analogue squared magnitude there
+  const double B0 = A0;
+  const double B1 = std::max((atCutoff * poles - B0 * (1 - p)) / p, 0.0);
+  const double sum = std::sqrt(B0), difference = std::sqrt(B1);  // b0 + b1, b0 - b1
+  Biquad q;
+  q.b0 = static_cast<float>((sum + difference) / 2);
+  q.b1 = static_cast<float>((sum - difference) / 2);
+  q.b2 = 0;
+  q.a1 = static_cast<float>(a1);
+  q.a2 = static_cast<float>(a2);
+  return q;
+}
+
 Paula::Paula(int sampleRate) {
   stepTable_ = &Steps();
   setSampleRate(sampleRate);
@@ -68,16 +104,7 @@ void Paula::setSampleRate(int sampleRate) {
   sampleRate_ = std::clamp(sampleRate, 1000, 384000);
   filterCoefficient_ = static_cast<float>(1.0 - std::exp(-2.0 * kPi * kFilterCutoff / sampleRate_));
   framesPerTick_ = static_cast<double>(sampleRate_) / kClock;
-  // Bilinear transform with the cut-off prewarped; held below the output's
-  // Nyquist frequency for very low output rates.
-  double cutoff = std::min(kLedCutoff, 0.45 * sampleRate_);
-  double k = std::tan(kPi * cutoff / sampleRate_);
-  double norm = 1.0 / (1.0 + k / kLedQ + k * k);
-  led_.b0 = static_cast<float>(k * k * norm);
-  led_.b1 = 2.0f * led_.b0;
-  led_.b2 = led_.b0;
-  led_.a1 = static_cast<float>(2.0 * (k * k - 1.0) * norm);
-  led_.a2 = static_cast<float>((1.0 - k / kLedQ + k * k) * norm);
+  led_ = LedFilter(sampleRate_);
 }
 
 void Paula::setLedFilter(bool on) {
@@ -148,12 +175,24 @@ void Paula::fetchWord(Channel& c, int x) {
   --c.wordsLeft;
 }
 
+// The first tick after `tick` at which channel x's DMA slot comes.
+static int64_t NextSlot(int64_t tick, int x) {
+  const int64_t slot = Paula::kAudioSlot + 2 * x;
+  int64_t at = tick - tick % Paula::kLineTicks + slot;
+  return at > tick ? at : at + Paula::kLineTicks;
+}
+
 void Paula::runChannel(Channel& c, int x, int64_t until) {
   while ((c.dmaOn || c.manualBytes > 0) && c.nextTick < until) {
     int64_t tick = c.nextTick;
     uint16_t word;
     if (c.dmaOn) {
-      if (c.highNext) fetchWord(c, x);
+      // A new word starts: the one the DMA brought, or, when it has not yet
+      // come, the last one again.
+      if (c.highNext && c.wordDue <= tick) {
+        fetchWord(c, x);
+        c.wordDue = NextSlot(tick, x);
+      }
       word = c.word;
     } else {
       word = c.dat;
@@ -182,6 +221,7 @@ void Paula::startDma(Channel& c) {
   intreq_ |= static_cast<uint16_t>(0x80 << x);
   c.highNext = true;
   c.nextTick = now_;
+  c.wordDue = now_;
 }
 
 void Paula::stopDma(Channel& c) {

@@ -20,7 +20,16 @@ namespace kit {
 class Paula {
  public:
   static constexpr int64_t kClock = 3546895;  // PAL colour clock, Hz
-  static constexpr int kMinPeriod = 124;      // shorter periods play as 124
+  // The DMA brings each channel one word a line, in the channel's own slot:
+  // a PAL line is 227 colour clocks, tick 0 the start of a line, and the
+  // audio slots sit at colour clocks $0D, $0F, $11 and $13 of each line.
+  static constexpr int64_t kLineTicks = 227;
+  static constexpr int64_t kAudioSlot = 0x0D;  // channel x's at kAudioSlot + 2 x
+  // Periods below half a line outrun the DMA: a word asked for that has not
+  // come by the time it is due leaves the last one to play again, so every
+  // period under 113.5 sounds one word a line. Periods under kMinPeriod play
+  // as kMinPeriod: they only swap a word's two bytes faster, above hearing.
+  static constexpr int kMinPeriod = 64;
   static constexpr int kDefaultBlend = 0x5000;
 
   // Custom register offsets from $DFF000 that Paula answers.
@@ -46,12 +55,15 @@ class Paula {
     uint16_t vol = 0;
     uint16_t dat = 0;
     // DMA state: pointer and words left are latched at DMA start and reloaded
-    // from lc/len whenever the words run out.
+    // from lc/len whenever the words run out. The first word is there at
+    // once; each word that starts playing asks for the next, which lands at
+    // the channel's next slot.
     bool dmaOn = false;
     int manualBytes = 0;  // bytes still to play from a CPU write to AUDxDAT
     uint32_t ptr = 0;
     uint32_t wordsLeft = 0;  // words left before the next reload
     uint16_t word = 0;       // the word being played
+    int64_t wordDue = 0;     // when the word asked of the DMA lands (its slot)
     bool highNext = true;    // next byte is the high byte of a new word
     int64_t nextTick = 0;    // when the next byte starts
     int8_t sample = 0;       // the byte on the output now
@@ -109,6 +121,13 @@ class Paula {
 
   const Channel& channel(int x) const { return channels_[x & 3]; }
 
+  // A biquad: b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2.
+  struct Biquad {
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  };
+  // The LED filter's biquad at an output rate.
+  static Biquad LedFilter(int sampleRate);
+
   // The band-limited step's length in output frames; the output lags the
   // channels by half of it.
   static constexpr int kStepTaps = 16;
@@ -147,9 +166,6 @@ class Paula {
   float filterCoefficient_ = 0;
   // The LED filter: a biquad that always runs, heard while it is on. Switches
   // wait in order, each with the frame (from framesBase_) it takes effect at.
-  struct Biquad {
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-  };
   Biquad led_;
   float ledState_[2][2] = {{0, 0}, {0, 0}};
   bool ledOn_ = false;      // as heard at framesBase_

@@ -60,10 +60,14 @@ int64_t AmigaMachine::now() const {
   return passStart_ + std::min(spent, passEnd_ - passStart_ - 1);
 }
 
+int64_t AmigaMachine::beamCycle() const {
+  return passStart_ + static_cast<int64_t>(cpu_->cpu.clock() - cpu_->calls.callStart());
+}
+
 uint16_t AmigaMachine::readCustom(uint32_t offset) {
   if (offset == kVPOSR || offset == kVHPOSR) {
     // The beam moves with the CPU's clock, so a loop waiting for a line ends.
-    int64_t cycles = passStart_ + static_cast<int64_t>(cpu_->cpu.clock() - cpu_->calls.callStart());
+    int64_t cycles = beamCycle();
     int64_t line = (cycles / kLineCycles) % kLinesPerFrame;
     int64_t position = (cycles % kLineCycles) / 2;  // in colour clocks, 0..226
     if (offset == kVPOSR) return static_cast<uint16_t>(line >> 8);
@@ -74,6 +78,7 @@ uint16_t AmigaMachine::readCustom(uint32_t offset) {
 }
 
 void AmigaMachine::writeCustom(uint32_t offset, uint16_t value) {
+  if (offset == Paula::DMACON || (offset >= Paula::AUD0LCH && offset < Paula::kAudioEnd)) ++soundWrites_;
   paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
   paula_.write(offset, value);
 }
@@ -83,16 +88,23 @@ void AmigaMachine::writeCiaA(uint32_t address, uint8_t value) {
   // is picked by A8..A11. Port A's bit 1 drives the power light and with it
   // the LED filter: low (light on) switches the filter in.
   int reg = static_cast<int>((address >> 8) & 0xF);
-  if (reg == 0)
+  if (reg == 0) {
     ciaPra_ = value;
-  else if (reg == 2)
+  } else if (reg == 2) {
     ciaDdra_ = value;
-  else
+  } else {
+    ciaA_.write(reg, value, ciaTick());
     return;
+  }
   bool lightOn = (ciaDdra_ & 2) && !(ciaPra_ & 2);
   if (lightOn == paula_.ledFilter()) return;
   paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
   paula_.setLedFilter(lightOn);
+}
+
+void AmigaMachine::writeCiaB(uint32_t address, uint8_t value) {
+  // CIA-B answers on the high byte when A13 is low; its ports are not wired here.
+  ciaB_.write(static_cast<int>((address >> 8) & 0xF), value, ciaTick());
 }
 
 uint8_t AmigaMachine::readHardware8(uint32_t address) {
@@ -100,14 +112,21 @@ uint8_t AmigaMachine::readHardware8(uint32_t address) {
     uint16_t word = readCustom((address - kCustomBase) & ~1u);
     return static_cast<uint8_t>((address & 1) ? word : word >> 8);
   }
-  if ((address & 0xFF1F01) == 0xBF0001)  // CIA-A port A: its outputs as written
-    return static_cast<uint8_t>((ciaPra_ & ciaDdra_) | ~ciaDdra_);
-  return (address >> 16) == 0xBF ? 0xFF : 0;  // the CIAs idle high
+  if ((address >> 16) != 0xBF) return 0;
+  const int reg = static_cast<int>((address >> 8) & 0xF);
+  if ((address & 1) && !(address & 0x1000)) {  // CIA-A
+    if (reg == 0) return static_cast<uint8_t>((ciaPra_ & ciaDdra_) | ~ciaDdra_);  // port A: its outputs as written
+    return ciaA_.read(reg, ciaTick());
+  }
+  if (!(address & 1) && !(address & 0x2000)) return ciaB_.read(reg, ciaTick());  // CIA-B
+  return 0xFF;  // the CIAs' bus idles high
 }
 
 uint16_t AmigaMachine::readHardware16(uint32_t address) {
   if (address - kCustomBase < kCustomSize) return readCustom(address - kCustomBase);
-  return (address >> 16) == 0xBF ? 0xFFFF : 0;
+  if ((address >> 16) != 0xBF) return 0;
+  // A word access sees CIA-B on the high byte and CIA-A on the low byte.
+  return static_cast<uint16_t>(readHardware8(address & ~1u) << 8 | readHardware8(address | 1));
 }
 
 void AmigaMachine::writeHardware8(uint32_t address, uint8_t value) {
@@ -116,19 +135,25 @@ void AmigaMachine::writeHardware8(uint32_t address, uint8_t value) {
     writeCustom((address - kCustomBase) & ~1u, static_cast<uint16_t>(value << 8 | value));
   } else if ((address >> 16) == 0xBF && (address & 1) && !(address & 0x1000)) {
     writeCiaA(address, value);
+  } else if ((address >> 16) == 0xBF && !(address & 1) && !(address & 0x2000)) {
+    writeCiaB(address, value);
   }
 }
 
 void AmigaMachine::writeHardware16(uint32_t address, uint16_t value) {
   if (address - kCustomBase < kCustomSize) {
     writeCustom(address - kCustomBase, value);
-  } else if ((address >> 16) == 0xBF && !(address & 0x1000)) {
-    writeCiaA(address, static_cast<uint8_t>(value));
+  } else if ((address >> 16) == 0xBF) {
+    if (!(address & 0x2000)) writeCiaB(address, static_cast<uint8_t>(value >> 8));
+    if (!(address & 0x1000)) writeCiaA(address, static_cast<uint8_t>(value));
   }
 }
 
 void AmigaMachine::Bus::exceptionTaken(int vector) {
+  // Every exception ends the call: the CPU stops at once rather than run
+  // the vector's handler (a faulting handler would fault again and again).
   if (machine->exception_ < 0) machine->exception_ = vector;
+  machine->cpu_->cpu.requestBreak();
 }
 
 uint64_t AmigaMachine::cpuCyclesUsed() const { return cpu_->calls.callCycles(); }
@@ -179,9 +204,14 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
   passStart_ = 0;
   passEnd_ = 0;
   framesDone_ = 0;
+  soundWrites_ = 0;
   ciaPra_ = 0;
   ciaDdra_ = 0x03;
+  ciaA_.reset();
+  ciaB_.reset();
   paula_.reset(true);  // the system leaves the power light, and so the LED filter, on
+  paula_.pokeDMACON(0x8000 | kSystemDmacon);
+  paula_.pokeINTENA(0x8000 | kSystemIntena);
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);  // a CPU halted by the last track starts afresh
   auto& cpu = cpu_->cpu;
   for (int n = 0; n < 8; ++n) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/paula/paula.h"
+#include "kit/sc68/cia8520.h"
 
 namespace kit {
 namespace machine {
@@ -40,6 +41,13 @@ class AmigaMachine {
   // runaway slower to cut off.
   static constexpr int64_t kInitBudgetCycles = kCpuClock / 2;      // half a second
   static constexpr int64_t kPlayBudgetCycles = kCpuClock * 4 / 50;  // four 50 Hz frames, 80 ms
+  // DMACON and INTENA as the system leaves them for a program it starts: the
+  // master DMA bit (DMAEN) with the display's, copper's, blitter's, sprites'
+  // and disk's DMA on, no audio channel; the interrupt master bit (INTEN)
+  // with the external, vertical blank, ports and software interrupts. A
+  // replay only ever switches its channels on and off.
+  static constexpr uint16_t kSystemDmacon = 0x03F0;
+  static constexpr uint16_t kSystemIntena = 0x602C;
 
   struct Track {
     const uint8_t* data = nullptr;
@@ -78,6 +86,9 @@ class AmigaMachine {
   int64_t passFrame(int64_t n) const { return n * sampleRate_ / rate_; }
   // CPU cycles spent in init and play calls since the track started.
   uint64_t cpuCyclesUsed() const;
+  // The replay's writes to Paula's audio registers and DMACON since the
+  // track started.
+  uint64_t soundWrites() const { return soundWrites_; }
 
   Paula& paula() { return paula_; }
   uint8_t* memory() { return memory_.get(); }
@@ -147,6 +158,9 @@ class AmigaMachine {
   uint16_t readCustom(uint32_t offset);
   void writeCustom(uint32_t offset, uint16_t value);
   void writeCiaA(uint32_t address, uint8_t value);
+  void writeCiaB(uint32_t address, uint8_t value);
+  int64_t beamCycle() const;  // cycles since the track started, as the beam and the CIAs see them
+  int64_t ciaTick() const { return beamCycle() / Cia8520::kCpuCyclesPerTick; }
 
   struct Release {
     void operator()(uint8_t* p) const;
@@ -169,7 +183,9 @@ class AmigaMachine {
   int64_t framesDone_ = 0;      // frames rendered since the track started
   uint8_t ciaPra_ = 0;     // CIA-A port A as written; bit 1 low lights the LED
   uint8_t ciaDdra_ = 0x03; // its direction: bits 0 and 1 are outputs
+  Cia8520 ciaA_, ciaB_;    // their timers
   int exception_ = -1;          // vector taken during the current call, -1 for none
+  uint64_t soundWrites_ = 0;
   std::vector<int16_t> frames_;
   int frameCount_ = 0;
 };

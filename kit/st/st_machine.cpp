@@ -147,6 +147,7 @@ uint8_t StMachine::readIo(uint32_t address) {
 void StMachine::writeIo(uint32_t address, uint8_t value) {
   if ((address & 0xFFFF00) == kYmBase) {
     if (address & 1) return;
+    ++soundWrites_;
     ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
     if (address & 2)
       ym_.writeData(value);
@@ -155,6 +156,7 @@ void StMachine::writeIo(uint32_t address, uint8_t value) {
     return;
   }
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    ++soundWrites_;
     syncSte();
     ste_.write(address & 0x3F, value);
     return;
@@ -175,6 +177,7 @@ uint16_t StMachine::readIo16(uint32_t address) {
 
 void StMachine::writeIo16(uint32_t address, uint16_t value) {
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    ++soundWrites_;
     syncSte();
     ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
     return;
@@ -189,6 +192,7 @@ void StMachine::Bus::exceptionTaken(int vector) {
   // program ends the track; the replay may have put its own handler there.
   if (Peek32(ram, static_cast<uint32_t>(vector) * 4) != kFatal) return;
   if (machine->exception_ < 0) machine->exception_ = vector;
+  machine->cpu_->cpu.requestBreak();  // the slice ends here, not at the next event
 }
 
 // ---------------------------------------------------------------- running
@@ -216,6 +220,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   frames_.assign(static_cast<size_t>(2 * (sampleRate_ / rate_ + 4)), 0);
   exception_ = -1;
   refused_.clear();
+  soundWrites_ = 0;
   ym_.reset();
   mfp_.reset();
   ste_.reset();
@@ -280,7 +285,7 @@ uint64_t StMachine::nextEvent() const {
 
 void StMachine::afterSlice() {
   syncMfp();
-  syncSte();
+  if (ste_.playing()) syncSte();  // a DMA at rest is caught up when next read, written or heard
   while (cpu_->cpu.clock() >= nextVbl_) {
     verticalBlank();
     nextVbl_ += kCyclesPerVbl;

@@ -93,6 +93,9 @@ class StMachine {
   // The cycle (from the end of init) pass n (0-based) starts at.
   int64_t passCycle(int64_t n) const;
   uint64_t cpuCyclesUsed() const;
+  // The replay's writes to the YM-2149 and the STE's DMA sound since the
+  // track started.
+  uint64_t soundWrites() const { return soundWrites_; }
 
   Ym2149& ym() { return ym_; }
   Mfp68901& mfp() { return mfp_; }
@@ -193,6 +196,7 @@ class StMachine {
   bool vblPending_ = false; // the blank's level 4 request, until acknowledged
   int exception_ = -1;      // an unexpected exception, -1 for none
   std::string refused_;     // an operating-system call this machine does not answer
+  uint64_t soundWrites_ = 0;
   TosMemory pool_;          // GEMDOS's free memory
   uint32_t dosound_ = 0;    // the sound interpreter's next command, 0 when idle
   int dosoundWait_ = 0;     // blanks before it reads on

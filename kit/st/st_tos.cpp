@@ -77,6 +77,7 @@ constexpr int32_t kEinvfn = -32;  // invalid function
 
 void StMachine::refuse(const std::string& what) {
   if (refused_.empty()) refused_ = "the replay called " + what + ", which this machine does not answer";
+  cpu_->cpu.requestBreak();  // the call ends at this system call
 }
 
 void StMachine::setUpSystem(const Track& track) {

@@ -128,3 +128,59 @@ TEST(AmigaMachine, LedFilterFollowsCiaPortA) {
 }
 
 }  // namespace
+
+namespace start_state {
+
+// A replay finds DMACON and INTENA as the system leaves them: the master DMA
+// bit on (real replays only switch their channels), the interrupt master bit
+// and the system's interrupts on; no audio channel yet.
+TEST(AmigaMachine, AReplayFindsTheSystemsDmaAndInterruptEnables) {
+  const Bytes replay = {
+      0x60, 0x0A,                                      // +0  bra.s +12 (init)
+      0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71,              // +2  nops
+      0x4E, 0x75,                                      // +8  play: rts
+      0x4E, 0x71,                                      // +10 nop
+      0x31, 0xF9, 0x00, 0xDF, 0xF0, 0x02, 0x01, 0x00,  // +12 move.w $dff002 (DMACONR),$100.w
+      0x31, 0xF9, 0x00, 0xDF, 0xF0, 0x1C, 0x01, 0x02,  // +20 move.w $dff01c (INTENAR),$102.w
+      0x4E, 0x75,                                      // +28 rts
+  };
+  AmigaMachine machine(kRate);
+  std::string error;
+  ASSERT_TRUE(machine.start(TrackOf(replay, 50), error)) << error;
+  const uint8_t* m = machine.memory();
+  EXPECT_EQ(m[0x100] << 8 | m[0x101], 0x03F0) << "DMACONR";
+  EXPECT_EQ(m[0x102] << 8 | m[0x103], 0x602C) << "INTENAR";
+  EXPECT_NE(machine.paula().peekDMACONR() & 0x0200, 0);
+}
+
+}  // namespace start_state
+
+namespace cia_timers {
+
+// CIA-B's timer A, on the high byte at $BFD400..: a replay that loads and
+// starts it reads it counting down at the E clock (a tenth of the CPU's).
+TEST(AmigaMachine, AReplayReadsTheCiaTimersItStarts) {
+  const Bytes replay = {
+      0x60, 0x0A,                                      // +0  bra.s +12 (init)
+      0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71,              // +2  nops
+      0x4E, 0x75,                                      // +8  play: rts
+      0x4E, 0x71,                                      // +10 nop
+      0x13, 0xFC, 0x00, 0xC8, 0x00, 0xBF, 0xD4, 0x00,  // +12 move.b #200,$bfd400 (TALO)
+      0x13, 0xFC, 0x00, 0x00, 0x00, 0xBF, 0xD5, 0x00,  // +20 move.b #0,$bfd500 (TAHI)
+      0x13, 0xFC, 0x00, 0x01, 0x00, 0xBF, 0xDE, 0x00,  // +28 move.b #1,$bfde00 (CRA: start)
+      0x11, 0xF9, 0x00, 0xBF, 0xD4, 0x00, 0x01, 0x00,  // +36 move.b $bfd400,$100.w
+      0x30, 0x3C, 0x00, 0xFF,                          // +44 move.w #255,d0
+      0x51, 0xC8, 0xFF, 0xFE,                          // +48 dbf d0,+48: 2,570 cycles
+      0x11, 0xF9, 0x00, 0xBF, 0xDD, 0x00, 0x01, 0x01,  // +52 move.b $bfdd00,$101.w (ICR)
+      0x4E, 0x75,                                      // +60 rts
+  };
+  AmigaMachine machine(kRate);
+  std::string error;
+  ASSERT_TRUE(machine.start(TrackOf(replay, 50), error)) << error;
+  const uint8_t* m = machine.memory();
+  EXPECT_GE(m[0x100], 195) << "a few ticks after the start";
+  EXPECT_LT(m[0x100], 200);
+  EXPECT_EQ(m[0x101], 0x01) << "ICR: timer A underflowed within the loop's 257 ticks";
+}
+
+}  // namespace cia_timers

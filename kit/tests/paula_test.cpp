@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
 #include <vector>
 
 #include "kit_test_support.h"
@@ -85,20 +87,65 @@ TEST(Paula, LoopPicksUpNewRegistersAtItsRestart) {
   EXPECT_EQ(b.byteAt(0, 6), 0x50);
 }
 
-// A new period counts from the next byte; periods under 124 play as 124.
-TEST(Paula, PeriodChangesAtTheNextByteAndHasAFloor) {
+// A new period counts from the next byte. Below half a line (113.5 colour
+// clocks) the channel outruns the DMA, which brings one word a line in the
+// channel's slot: a word not yet come leaves the last one to play again.
+// Periods under 64 play as 64.
+TEST(Paula, PeriodChangesAtTheNextByteAndOutrunsTheDma) {
   Bench b;
   for (int i = 0; i < 8; ++i) b.chip[kSample + i] = static_cast<uint8_t>(i + 1);
   b.start(0, kSample, 4, 300);
   b.paula.advanceTo(100);
-  b.paula.pokeAUDxPER(0, 10);           // plays as 124, from the byte at tick 300
+  b.paula.pokeAUDxPER(0, 10);  // plays as 64, from the byte at tick 300
   EXPECT_EQ(b.byteAt(0, 0, 0, 300), 1);
   b.paula.advanceTo(299);
   EXPECT_EQ(b.paula.channel(0).sample, 1);
-  b.paula.advanceTo(301);
-  EXPECT_EQ(b.paula.channel(0).sample, 2);
-  EXPECT_EQ(b.byteAt(0, 1, 300, 124), 3);
-  EXPECT_EQ(b.byteAt(0, 2, 300, 124), 4);
+  // Word 1 was asked for at tick 0 and came at channel 0's slot (tick 13);
+  // word 2 is asked for at 364 and comes at 467; word 3, asked for at 492,
+  // comes at 694, after the word-2 bytes have played once (492, 556) and
+  // when they are due again (620, 684): they play twice.
+  const int bytes[] = {2, 3, 4, 5, 6, 5, 6, 7, 8, 7};
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(b.byteAt(0, n, 300, 64), bytes[n]) << "byte " << n;
+}
+
+// The words a channel takes in 2,000 lines (454,000 colour clocks): one
+// every two periods, but never more than one a line.
+TEST(Paula, TheDmaBringsAtMostOneWordALine) {
+  struct Case {
+    int period;
+    int words;
+  } cases[] = {{428, 531}, {124, 1831}, {120, 1892}, {114, 1992}, {113, 2000}, {100, 2000}, {64, 2000}, {1, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    Bench b;
+    b.start(0, kSample, 0, static_cast<uint16_t>(c.period));  // 65,536 words: no reload
+    b.paula.advanceTo(2000 * Paula::kLineTicks);
+    EXPECT_NEAR(static_cast<int>((b.paula.channel(0).ptr - kSample) / 2), c.words, 1);
+  }
+}
+
+// The two highest notes of the trackers, A#-3 (period 120) and B-3 (113),
+// sound at their pitch: 120 as written, 113 at the DMA's one word a line,
+// 113.5 colour clocks a byte, 8 cents flat, not at 124 (0.57 and 1.6
+// semitones flat).
+TEST(Paula, TheHighestTrackerNotesSoundAtTheirPitch) {
+  struct Case {
+    int period;
+    double heard;
+  } cases[] = {{120, 120.0}, {113, 113.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    Bench b;
+    for (int i = 0; i < 32; ++i)
+      b.chip[kSample + i] = static_cast<uint8_t>(static_cast<int8_t>(std::lrint(100 * std::sin(2 * M_PI * i / 32))));
+    b.paula.setBlend(0);
+    b.start(0, kSample, 16, static_cast<uint16_t>(c.period));
+    std::vector<int16_t> out(2 * 44100);
+    b.paula.pull(out.data(), 44100);
+    const double expected = Paula::kClock / (32 * c.heard);
+    const double found = kit_test::LoudestTone(out, 0, 44100, expected - 40, expected + 40, 0.05);
+    EXPECT_NEAR(1200 * std::log2(found / expected), 0.0, 1.0) << found << " Hz, expected " << expected;
+  }
 }
 
 // DMACON: a channel plays only with its bit and the master bit; stopping goes
@@ -174,15 +221,16 @@ TEST(Paula, StereoMappingAndBlend) {
 // back under the output rate: the third harmonic at 42.9 kHz would land at
 // 1.19 kHz at 44.1 kHz, and the fifth at 71.5 kHz at 16.8 kHz.
 TEST(Paula, HighNotesDoNotAlias) {
+  constexpr int kHighPeriod = 124;  // the shortest the hardware manual allows
   Bench b;
   b.chip[kSample] = 127;
   b.chip[kSample + 1] = 0x81;  // -127
   b.paula.setBlend(0);
-  b.start(0, kSample, 1, Paula::kMinPeriod);
+  b.start(0, kSample, 1, kHighPeriod);
   std::vector<int16_t> out(2 * 44100 / 4);
   b.paula.pull(out.data(), 2000);  // let the filter settle
   b.paula.pull(out.data(), static_cast<int>(out.size() / 2));
-  double fundamental = Paula::kClock / (2.0 * Paula::kMinPeriod);
+  double fundamental = Paula::kClock / (2.0 * kHighPeriod);
   double tone = kit_test::ToneStrength(out, 0, fundamental, 44100);
   double thirdFolded = kit_test::ToneStrength(out, 0, 3 * fundamental - 44100, 44100);
   double fifthFolded = kit_test::ToneStrength(out, 0, 88200 - 5 * fundamental, 44100);
@@ -226,3 +274,65 @@ TEST(Paula, ManualDataWrite) {
 }
 
 }  // namespace
+
+namespace led_filter {
+
+// The analogue filter: two poles, Butterworth, 3,275 Hz; |H|^2 = 1 / (1 + (f/fc)^4).
+double AnalogueDb(double f) { return -10 * std::log10(1 + std::pow(f / 3275.0, 4)); }
+
+double BiquadDb(const Paula::Biquad& q, double f, int rate) {
+  const std::complex<double> z = std::polar(1.0, -2 * M_PI * f / rate);  // z^-1
+  const double b0 = q.b0, b1 = q.b1, b2 = q.b2, a1 = q.a1, a2 = q.a2;
+  const std::complex<double> h = (b0 + b1 * z + b2 * z * z) / (1.0 + a1 * z + a2 * z * z);
+  return 20 * std::log10(std::abs(h));
+}
+
+// The LED filter's response follows the analogue filter's across the band
+// (the bilinear design it replaces was 3 dB steeper at 10 kHz and 11 dB at
+// 16 kHz at 44.1 kHz, 20 dB at 5 kHz at 11,025 Hz).
+TEST(PaulaLedFilter, FollowsTheAnalogueFilterToTheTopOfTheBand) {
+  struct Case {
+    int rate;
+    double f, toleranceDb;
+  } cases[] = {
+      {44100, 100, 0.01},  {44100, 1000, 0.01}, {44100, 3275, 0.01}, {44100, 5000, 0.05}, {44100, 8000, 0.05},
+      {44100, 10000, 0.1}, {44100, 12000, 0.2}, {44100, 16000, 0.5}, {44100, 19800, 2.0}, {48000, 10000, 0.1},
+      {48000, 16000, 0.5}, {96000, 16000, 0.05}, {96000, 30000, 0.3}, {22050, 5000, 0.1}, {22050, 8000, 0.5},
+      {11025, 5000, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.f << " Hz at " << c.rate << " Hz");
+    EXPECT_NEAR(BiquadDb(Paula::LedFilter(c.rate), c.f, c.rate), AnalogueDb(c.f), c.toleranceDb);
+  }
+}
+
+// Through Paula itself: a square wave's fundamental and third harmonic with
+// the LED filter on, against the same with it off (the fixed filter and the
+// steps are the same in both), lose what the analogue filter takes.
+TEST(PaulaLedFilter, ASquareWaveLosesWhatTheAnalogueFilterTakes) {
+  struct Case {
+    int period;  // of a two-byte square: clock / (2 period) Hz
+    int harmonic;
+    double toleranceDb;
+  } cases[] = {{354, 1, 0.1}, {177, 1, 0.2}, {354, 3, 0.5}};
+  for (const Case& c : cases) {
+    const double f = c.harmonic * Paula::kClock / (2.0 * c.period);
+    SCOPED_TRACE(testing::Message() << f << " Hz");
+    double strength[2];
+    for (int led = 0; led < 2; ++led) {
+      Bench b;
+      b.chip[kSample] = 100;
+      b.chip[kSample + 1] = static_cast<uint8_t>(-100);
+      b.paula.setBlend(0);
+      b.paula.setLedFilter(led == 1);
+      b.start(0, kSample, 1, static_cast<uint16_t>(c.period));
+      std::vector<int16_t> out(2 * 22050);
+      b.paula.pull(out.data(), 2000);  // the filters settle
+      b.paula.pull(out.data(), 22050);
+      strength[led] = kit_test::ToneStrength(out, 0, f, 44100);
+    }
+    EXPECT_NEAR(20 * std::log10(strength[1] / strength[0]), AnalogueDb(f), c.toleranceDb);
+  }
+}
+
+}  // namespace led_filter

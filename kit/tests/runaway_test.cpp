@@ -84,6 +84,68 @@ TEST(Runaway, StCallsAreCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
   }
 }
 
+// A replay that reads a word at an odd address, in init or in play, ends
+// the call at the fault: the address error's own cycles, not the call's
+// budget of millions spent re-faulting through a handler that returns into
+// the fault again (the ST's system handler is an RTE).
+TEST(Runaway, AFaultEndsTheCallAtTheFault) {
+  struct Case {
+    const char* name;
+    bool st;
+    bool inInit;
+  } cases[] = {{"Amiga init", false, true}, {"Amiga play", false, false}, {"ST init", true, true},
+               {"ST play", true, false}};
+  // Init faults when D0 is not 0, play always: move.w ($0001).w,d0.
+  const std::vector<uint8_t> code = {
+      0x60, 0x08,              // +0  bra.s +10
+      0x4E, 0x71, 0x4E, 0x71,  // +2  nop nop
+      0x4E, 0x71,              // +6  nop
+      0x60, 0x06,              // +8  bra.s +16: play faults
+      0x4A, 0x40,              // +10 tst.w d0
+      0x66, 0x02,              // +12 bne.s +16: init faults when D0 is not 0
+      0x4E, 0x75,              // +14 rts
+      0x30, 0x38, 0x00, 0x01,  // +16 move.w ($0001).w,d0
+      0x4E, 0x75,              // +20 rts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    uint64_t before = 0, spent = 0;
+    if (c.st) {
+      kit::StMachine machine(44100);
+      kit::StMachine::Track track;
+      track.data = code.data();
+      track.size = code.size();
+      track.d0 = c.inInit ? 1 : 0;
+      if (c.inInit) {
+        EXPECT_FALSE(machine.start(track, error));
+      } else {
+        ASSERT_TRUE(machine.start(track, error)) << error;
+        before = machine.cpuCyclesUsed();
+        EXPECT_FALSE(machine.runPass(error));
+      }
+      spent = machine.cpuCyclesUsed() - before;
+    } else {
+      kit::AmigaMachine machine(44100);
+      kit::AmigaMachine::Track track;
+      track.data = code.data();
+      track.size = code.size();
+      track.d0 = c.inInit ? 1 : 0;
+      if (c.inInit) {
+        EXPECT_FALSE(machine.start(track, error));
+      } else {
+        ASSERT_TRUE(machine.start(track, error)) << error;
+        before = machine.cpuCyclesUsed();
+        EXPECT_FALSE(machine.runPass(error));
+      }
+      spent = machine.cpuCyclesUsed() - before;
+    }
+    EXPECT_NE(error.find("address error (vector 3)"), std::string::npos) << error;
+    // The branches and the read (about 40 cycles), the group 0 exception (54).
+    EXPECT_LT(spent, 200u) << "cycles spent in the failed call";
+  }
+}
+
 // A play call slower than a pass is no runaway: at 1,000 Hz a call of about
 // 25 ms runs on through the passes after its own, which do not call play
 // again until it has returned, and the track plays on.

@@ -8,6 +8,9 @@
 // Renders one track of an SC68 file into a 16-bit stereo WAV file, one frame
 // per render call, and prints the track's title, hardware and length. It stops
 // at the end of the track's final pass, or after --seconds if that is sooner.
+// A render that is digital silence (every sample 0) although the replay wrote
+// to the sound chip's registers is written, with a warning and exit status 3:
+// the machine did not sound as the replay expected.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,11 +29,14 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
+constexpr int kExitSilent = 3;
 constexpr long kMaxSeconds = 86400;
 
 void Usage() {
   std::fprintf(stderr, "usage: sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]\n"
-                       "       sc68render --info FILE\n");
+                       "       sc68render --info FILE\n"
+                       "exit status: 0 rendered, 1 failed, 2 usage, 3 rendered but silent though the replay wrote\n"
+                       "to the sound chip\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -266,6 +272,8 @@ int main(int argc, char** argv) {
   }
   int16_t frame[2];
   bool started = false;
+  bool silent = true;             // every sample so far 0
+  unsigned long soundWrites = 0;  // by the track's replay, up to its last frame
   for (long n = 0; n < limit; ++n) {
     int flags = api68_process(kit, frame, 1);
     if (flags == API68_ERROR) {
@@ -275,11 +283,19 @@ int main(int argc, char** argv) {
     if ((flags & API68_CHANGE_BIT) && started) break;  // the track ended
     if (flags & API68_IDLE_BIT) break;
     started = true;
+    silent = silent && frame[0] == 0 && frame[1] == 0;
+    soundWrites = api68_sound_writes(kit);
     if (!wav.add(frame)) break;
   }
   api68_shutdown(kit);
   if (!wav.commit()) return cannotWrite(errno);
   std::printf("wrote %s: %.2f s at %u Hz\n", output.c_str(), static_cast<double>(wav.frames()) / init.sampling_rate,
               init.sampling_rate);
+  if (silent && soundWrites > 0 && wav.frames() > 0) {
+    std::fprintf(stderr,
+                 "sc68render: warning: %s is digital silence, though the replay wrote to the sound chip %lu times\n",
+                 kit::OneLineText(output).c_str(), soundWrites);
+    return kExitSilent;
+  }
   return 0;
 }

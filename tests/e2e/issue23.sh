@@ -13,14 +13,15 @@ e2e_start_display
 e2e_start_app
 sleep 1
 shot=$(e2e_shot intro)
-opening=$(e2e_render opening 1 1 1)
+# Section 1 is shorter than the window, so the reader pins it: top line 0, offset 0.
+opening=$(e2e_render opening 1 0 0)
 [ "$(e2e_region_diff "$shot" "$opening" $E2E_TEXT_WINDOW)" != "0" ] || e2e_fail "no intro: the reader's page shows at once"
 e2e_click 400 590  # leave the intro
 sleep 2.5
 shot=$(e2e_shot reader)
 diff=$(e2e_region_diff "$shot" "$opening" $E2E_TEXT_WINDOW)
 [ "$diff" = "0" ] || e2e_fail "the text window differs from issue 23's section 1 in $diff pixels"
-panel=$(VELDRUNE_RENDER_PANEL=1 e2e_render panel 1 1 1)
+panel=$(VELDRUNE_RENDER_PANEL=1 e2e_render panel 1 0 0)
 title_area="221 16 282 40"
 diff=$(e2e_region_diff "$shot" "$panel" $title_area)
 [ "$diff" = "0" ] || e2e_fail "the panel's title differs from issue 23's in $diff pixels"

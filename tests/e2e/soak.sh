@@ -447,8 +447,11 @@ status=$(e2e_wait_exit 20)
 [ "$status" = "0" ] || soak_fail "ESC at the end gave status $status"
 
 growth=$((rss_end - rss_base))
-# Anything the program wrote is a message it should not have had to write.
-messages=$(cat "$E2E_TMP/stdout.txt" "$E2E_TMP/stderr.txt" 2>/dev/null | head -c 2000)
+# Anything the program wrote is a message it should not have had to write; SDL's own
+# notice that the test's capture driver is in use (the Windows edition's SDL prints it)
+# is the test's doing.
+messages=$(cat "$E2E_TMP/stdout.txt" "$E2E_TMP/stderr.txt" 2>/dev/null | tr -d '\r' |
+  grep -v -x -E 'CRITICAL: (You are using the SDL disk i/o audio driver!| Writing to file \[.*\]\.)' | head -c 2000)
 # The output opens a moment before the intro tune sounds: that lead-in is not a dropout.
 report=$("$audiogaps" "$capture" "$quiet" --lead-in)
 gaps=$?

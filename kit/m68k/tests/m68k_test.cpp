@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -30,7 +31,11 @@ struct TestBus {
     ram[address & kRamMask] = uint8_t(value >> 8);
     ram[(address + 1) & kRamMask] = uint8_t(value);
   }
-  void exceptionTaken(int vector) { exceptions.push_back(vector); }
+  std::function<void()> onException;  // e.g. a machine asking the CPU to break
+  void exceptionTaken(int vector) {
+    exceptions.push_back(vector);
+    if (onException) onException();
+  }
   void resetDevices() { ++resets; }
 
   void poke16(uint32_t address, uint16_t value) { write16(address, value); }
@@ -276,6 +281,27 @@ TEST_F(CpuTest, ExecuteRunsWholeInstructionsUntilTheBudgetIsSpent) {
   EXPECT_EQ(cpu.execute(5), 8) << "a NOP is 4 clocks: two of them pass 5";
   EXPECT_EQ(cpu.pc(), kProgram + 4);
   EXPECT_EQ(cpu.clock() - before, 8u);
+}
+
+// A fault whose handler faults again: asked to break at the first
+// exception, execute() returns there, not after thousands of faults, and
+// the next execute() runs on from the handler.
+TEST_F(CpuTest, ABreakRequestedAtAnExceptionEndsExecuteThere) {
+  Program({0x3038, 0x0001});  // move.w ($0001).w,d0
+  bus.poke32(m68k::kVectorAddressError * 4, kProgram);  // the handler is the fault again
+  bus.onException = [this] { cpu.requestBreak(); };
+  const int64_t first = cpu.execute(1000000);
+  ASSERT_EQ(bus.exceptions, std::vector<int>{m68k::kVectorAddressError});
+  EXPECT_EQ(cpu.pc(), kProgram);
+  // The read's 4 clocks before the fault, 4 for the faulting cycle, then the
+  // group 0 exception: 8 internal, 7 words stacked, the vector and the refill
+  // (2 words, 2 clocks between them).
+  EXPECT_EQ(first, 8 + 8 + 7 * 4 + 2 * 4 + 2 * 4 + 2);
+  EXPECT_EQ(cpu.execute(1000000), first) << "the request is spent: the next run faults once more";
+  EXPECT_EQ(bus.exceptions.size(), 2u);
+  bus.onException = nullptr;
+  cpu.execute(1000);
+  EXPECT_GT(bus.exceptions.size(), 10u) << "without a request, faulting goes on for the whole run";
 }
 
 TEST_F(CpuTest, ReturnFromExceptionRestoresUserModeAndStack) {
