@@ -74,7 +74,9 @@ types=$(sed -n '/The .rsrc Resource Directory section/,$p' "$E2E_TMP/headers.txt
   sed -nE 's/^[0-9a-f]+   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' ')
 [ "$types" = "3 e 10 " ] || e2e_fail "the executable's resource holds the types [$types], not icons, an icon group and a version"
 strings -el "$EXE" | grep -qx "THE VELDRUNE" || e2e_fail "the version information does not name the product"
-version=$(sed -n 's/^project(veldrune VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+# The version the native build of the same issue reports ("veldrune 22.0 (THE VELDRUNE 22)").
+version=$("$NATIVE_BUILD/veldrune" --version | sed -n 's/^[^ ]* \([0-9][0-9.]*\) .*/\1/p')
+[ -n "$version" ] || e2e_fail "the native build's --version names no version"
 strings -el "$EXE" | grep -qx "$version" || e2e_fail "the version information does not carry version $version"
 
 # Every generated table and embedded file: the same bytes as the native build's.
