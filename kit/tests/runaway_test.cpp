@@ -111,34 +111,26 @@ TEST(Runaway, AFaultEndsTheCallAtTheFault) {
     SCOPED_TRACE(c.name);
     std::string error;
     uint64_t before = 0, spent = 0;
+    // The same fault on either machine: init ends at it, or the first pass does.
+    auto run = [&](auto& machine, auto track) {
+      track.data = code.data();
+      track.size = code.size();
+      track.d0 = c.inInit ? 1 : 0;
+      if (c.inInit) {
+        EXPECT_FALSE(machine.start(track, error));
+      } else {
+        ASSERT_TRUE(machine.start(track, error)) << error;
+        before = machine.cpuCyclesUsed();
+        EXPECT_FALSE(machine.runPass(error));
+      }
+      spent = machine.cpuCyclesUsed() - before;
+    };
     if (c.st) {
       kit::StMachine machine(44100);
-      kit::StMachine::Track track;
-      track.data = code.data();
-      track.size = code.size();
-      track.d0 = c.inInit ? 1 : 0;
-      if (c.inInit) {
-        EXPECT_FALSE(machine.start(track, error));
-      } else {
-        ASSERT_TRUE(machine.start(track, error)) << error;
-        before = machine.cpuCyclesUsed();
-        EXPECT_FALSE(machine.runPass(error));
-      }
-      spent = machine.cpuCyclesUsed() - before;
+      run(machine, kit::StMachine::Track{});
     } else {
       kit::AmigaMachine machine(44100);
-      kit::AmigaMachine::Track track;
-      track.data = code.data();
-      track.size = code.size();
-      track.d0 = c.inInit ? 1 : 0;
-      if (c.inInit) {
-        EXPECT_FALSE(machine.start(track, error));
-      } else {
-        ASSERT_TRUE(machine.start(track, error)) << error;
-        before = machine.cpuCyclesUsed();
-        EXPECT_FALSE(machine.runPass(error));
-      }
-      spent = machine.cpuCyclesUsed() - before;
+      run(machine, kit::AmigaMachine::Track{});
     }
     EXPECT_NE(error.find("address error (vector 3)"), std::string::npos) << error;
     // The branches and the read (about 40 cycles), the group 0 exception (54).
