@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The music on a busy machine: four CPU-bound loops run beside the program at normal
-# priority for 60 s of intro and 60 s of reader. The capture of the audio device still
-# equals the kit's render of the intro tune and then libxmp's render of tune 1, sample
-# for sample: no refill fell behind, no gap of silence, nothing late.
+# priority for 40 s of intro and 40 s of reader (`make soak` holds it for half an hour).
+# The capture of the audio device still equals the kit's render of the intro tune and
+# then libxmp's render of tune 1, sample for sample: no refill fell behind, no gap of
+# silence, nothing late.
 source "$(dirname "$0")/lib.sh"
 render="$E2E_BUILD/kit/tools/sc68render"
 xmcompose="$E2E_BUILD/tools/xmcompose/xmcompose"
@@ -28,10 +29,10 @@ done
 
 e2e_start_display
 e2e_start_app
-sleep 60
+sleep 40
 reader_from=$(stat -c %s "$E2E_TMP/audio.raw")
 e2e_key Escape e2e_in_reader || e2e_fail "ESC did not leave the intro"
-sleep 60
+sleep 40
 stop_busy
 e2e_key Escape e2e_ended
 status=$(e2e_wait_exit 10)
@@ -55,4 +56,5 @@ reader_seconds=$(((reader_to - reader_from) / bytes_per_second - 2))
   e2e_fail "under load the intro's sound is not the tune as the kit renders it"
 "$match" "$E2E_TMP/audio.raw" "$E2E_TMP/tune1.wav" "$reader_seconds" "$reader_from" ||
   e2e_fail "under load the reader's sound is not tune 1 as libxmp renders it"
+echo "held ${intro_seconds} s of intro and ${reader_seconds} s of reader against their renders"
 echo "PASS"

@@ -28,7 +28,11 @@
 namespace {
 
 int StartSongFromConsole() {
-  // Each step that fails says which and why, so that a failure names its cause.
+  // Each step that fails says which and why, so that a failure names its cause; the
+  // lines go out as they are printed, so a step that never returns still shows how far
+  // the run came.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::printf("console check started\n");
   if (!AllocConsole()) {
     std::printf("no console of its own: error %lu\n", static_cast<unsigned long>(GetLastError()));
     return 3;
