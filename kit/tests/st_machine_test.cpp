@@ -19,6 +19,7 @@ using kit::StMachine;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kRate = 44100;
+constexpr double kClockHz = static_cast<double>(kit::Ym2149::kClock);
 
 Bytes Replay(const std::string& name) {
   Bytes replay = kit_test::TestReplay(name);
@@ -51,7 +52,7 @@ std::vector<int16_t> Render(StMachine& machine, const Bytes& replay, uint32_t d0
   return out;
 }
 
-// Each channel's pitch is 2,000,000 / (16 * period) Hz, as the 68000 probe
+// Each channel's pitch is kClock / (16 * period) Hz, as the 68000 probe
 // sets it up through $FF8800 / $FF8802.
 TEST(StMachine, ProbeChannelsSoundAtTheirPeriods) {
   Bytes probe = Replay("ym_probe");
@@ -61,7 +62,7 @@ TEST(StMachine, ProbeChannelsSoundAtTheirPeriods) {
     for (uint32_t period : {100u, 284u, 1000u}) {
       SCOPED_TRACE("channel " + std::to_string(channel) + ", period " + std::to_string(period));
       std::vector<int16_t> out = Render(machine, probe, channel | period << 4, 6, 55);
-      double expected = 2000000.0 / (16.0 * period);
+      double expected = kClockHz / (16.0 * period);
       EXPECT_NEAR(kit_test::LoudestTone(out, 0, kRate, expected * 0.9, expected * 1.1, 0.01), expected, 0.05);
       EXPECT_EQ(machine.ym().read(8 + static_cast<int>(channel)), 15);
     }
@@ -219,7 +220,7 @@ TEST_F(StKit, SndhTuneWithATimerADigiDrum) {
   ASSERT_EQ(api68_play(api_, 2), 0);
   render(kRate / 2);
   std::vector<int16_t> tone = render(kRate);
-  EXPECT_NEAR(kit_test::LoudestTone(tone, 0, kRate, 400, 480, 0.01), 2000000.0 / (16 * 284), 0.05);
+  EXPECT_NEAR(kit_test::LoudestTone(tone, 0, kRate, 400, 480, 0.01), kClockHz / (16 * 284), 0.05);
 }
 
 // Calls the machine does not answer end the track with the call's name.

@@ -111,6 +111,42 @@ Comparison Compare(const std::vector<float>& mono, const std::string& json) {
   return c;
 }
 
+// The first sub-tune's first kSeconds, mixed to mono, less its mean (as the
+// reference's features were made).
+void RenderMono(const std::vector<uint8_t>& bytes, std::vector<float>& mono) {
+  kit_test::ScratchDir home;
+  api68_t* api = kit_test::OpenKit(home, kRate);
+  ASSERT_NE(api, nullptr) << api68_error(nullptr);
+  ASSERT_EQ(api68_load_mem(api, bytes.data(), static_cast<int>(bytes.size())), 0) << api68_error(api);
+  ASSERT_EQ(api68_play(api, 1), 0) << api68_error(api);
+  std::vector<int16_t> out(2 * kRate);
+  for (int s = 0; s < kSeconds; ++s) {
+    ASSERT_NE(api68_process(api, out.data(), kRate), API68_ERROR) << api68_error(api);
+    for (int i = 0; i < kRate; ++i) mono.push_back((out[2 * i] + out[2 * i + 1]) / 65536.0f);
+  }
+  api68_shutdown(api);
+  double mean = 0;
+  for (float v : mono) mean += v;
+  mean /= double(mono.size());
+  for (float& v : mono) v -= static_cast<float>(mean);
+}
+
+// Where near `frequency` (within 0.6 semitone) the frame centred on `centre`
+// is strongest, to a fraction of a cent; 0 when the strongest is at an edge.
+double PeakNear(const std::vector<float>& mono, size_t centre, double frequency) {
+  constexpr int kSteps = 40;
+  std::vector<double> at(kSteps + 1), strength(kSteps + 1);
+  for (int k = 0; k <= kSteps; ++k) {
+    at[static_cast<size_t>(k)] = frequency * std::pow(2.0, (k - kSteps / 2) * 0.03 / 12);
+    strength[static_cast<size_t>(k)] = Strength(mono, centre, at[static_cast<size_t>(k)]);
+  }
+  const auto best = static_cast<size_t>(std::max_element(strength.begin(), strength.end()) - strength.begin());
+  if (best == 0 || best == kSteps) return 0;
+  const double a = strength[best - 1], b = strength[best], c = strength[best + 1];
+  const double d = 0.5 * (a - c) / (a - 2 * b + c);
+  return at[best] * std::pow(2.0, d * 0.03 / 12);
+}
+
 class StRealTunes : public testing::Test {
  protected:
   void SetUp() override {
@@ -137,23 +173,8 @@ TEST_F(StRealTunes, PlayAsTheReferenceDoes) {
     const std::string json = kit_test::ReadText(dir_ + "/reference/" + c.tune + "_t1.json");
     ASSERT_FALSE(bytes.empty());
     ASSERT_FALSE(json.empty());
-    kit_test::ScratchDir home;
-    api68_t* api = kit_test::OpenKit(home, kRate);
-    ASSERT_NE(api, nullptr) << api68_error(nullptr);
-    ASSERT_EQ(api68_load_mem(api, bytes.data(), static_cast<int>(bytes.size())), 0) << api68_error(api);
-    ASSERT_EQ(api68_play(api, 1), 0) << api68_error(api);
-    std::vector<int16_t> out(2 * kRate);
     std::vector<float> mono;
-    for (int s = 0; s < kSeconds; ++s) {
-      ASSERT_NE(api68_process(api, out.data(), kRate), API68_ERROR) << api68_error(api);
-      for (int i = 0; i < kRate; ++i) mono.push_back((out[2 * i] + out[2 * i + 1]) / 65536.0f);
-    }
-    api68_shutdown(api);
-    // DC out, as the reference's features were made.
-    double mean = 0;
-    for (float v : mono) mean += v;
-    mean /= double(mono.size());
-    for (float& v : mono) v -= static_cast<float>(mean);
+    ASSERT_NO_FATAL_FAILURE(RenderMono(bytes, mono));
     const Comparison r = Compare(mono, json);
     EXPECT_GT(r.sounding, 0.9);
     EXPECT_GT(r.envelope, 0.7) << "at a shift of " << r.shift << " frames";
@@ -162,6 +183,34 @@ TEST_F(StRealTunes, PlayAsTheReferenceDoes) {
     std::printf("%s: envelope %.2f at %+d frames, pitch %.0f %%, level %+.1f dB, sounding %.0f %%\n", c.tune, r.envelope,
                 r.shift, 100 * r.pitch, r.level, 100 * r.sounding);
   }
+}
+
+// The chip's clock: pitched frames of two plain tunes, ours against the
+// reference's dominant pitch (kept to a whole hertz above 100 Hz, so only
+// frames from 400 Hz up, and the median). A chip at a round 2 MHz sits
+// 2.3 cents flat of the reference.
+TEST_F(StRealTunes, SoundAtTheReferencePitch) {
+  std::vector<double> cents;
+  for (const char* tune : {"Wheaton_Gary__Permanent_Waves", "Williams_Tony__Oh_No_More_Lemmings"}) {
+    SCOPED_TRACE(tune);
+    const std::vector<uint8_t> bytes = kit_test::ReadBytes(dir_ + "/" + tune + ".sndh");
+    const std::string json = kit_test::ReadText(dir_ + "/reference/" + tune + "_t1.json");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(json.empty());
+    std::vector<float> mono;
+    ASSERT_NO_FATAL_FAILURE(RenderMono(bytes, mono));
+    const std::vector<double> levels = Numbers(json, "frame_db"), f0 = Numbers(json, "f0_hz");
+    for (size_t i = 0; i < f0.size() && i < levels.size(); ++i) {
+      if (f0[i] < 400 || f0[i] > 2000 || levels[i] < -40) continue;
+      const double ours = PeakNear(mono, i * kFrame + kFrame / 2, f0[i]);
+      if (ours > 0) cents.push_back(1200 * std::log2(ours / f0[i]));
+    }
+  }
+  ASSERT_GT(cents.size(), 150u);
+  std::nth_element(cents.begin(), cents.begin() + static_cast<long>(cents.size() / 2), cents.end());
+  const double median = cents[cents.size() / 2];
+  std::printf("pitch against the reference: %+.2f cents (median of %zu frames)\n", median, cents.size());
+  EXPECT_NEAR(median, 0, 1.2);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
+#include "kit/ym/ym2149.h"
 #include "kit_test_support.h"
 
 namespace {
 
 constexpr int kRate = 44100;
+constexpr double kClockHz = static_cast<double>(kit::Ym2149::kClock);
 
 class StSong : public testing::Test {
  protected:
@@ -49,17 +51,17 @@ TEST_F(StSong, TracksAndLengths) {
 }
 
 // The first row: the lead's A4 (period 284) over the bass's A2 (period 1136),
-// each at 2,000,000 / (16 period) Hz.
+// each at kClock / (16 period) Hz.
 TEST_F(StSong, OpensWithTheLeadOverTheBass) {
   ASSERT_EQ(api68_play(api_, 1), 0);
   std::vector<int16_t> frames(2 * static_cast<size_t>(kRate) * 46 / 100);
   ASSERT_NE(api68_process(api_, frames.data(), static_cast<int>(frames.size() / 2)), API68_ERROR) << api68_error(api_);
   frames.erase(frames.begin(), frames.begin() + 2 * kRate / 50);  // the first pass's attack
   for (int side : {0, 1}) {
-    EXPECT_NEAR(kit_test::LoudestTone(frames, side, kRate, 400, 480, 0.01), 2000000.0 / (16 * 284), 0.2);
-    EXPECT_NEAR(kit_test::LoudestTone(frames, side, kRate, 95, 125, 0.01), 2000000.0 / (16 * 1136), 0.2);
+    EXPECT_NEAR(kit_test::LoudestTone(frames, side, kRate, 400, 480, 0.01), kClockHz / (16 * 284), 0.2);
+    EXPECT_NEAR(kit_test::LoudestTone(frames, side, kRate, 95, 125, 0.01), kClockHz / (16 * 1136), 0.2);
   }
-  EXPECT_GT(kit_test::ToneStrength(frames, 0, 2000000.0 / (16 * 284), kRate), 1000);
+  EXPECT_GT(kit_test::ToneStrength(frames, 0, kClockHz / (16 * 284), kRate), 1000);
 }
 
 // The sting lasts 96 passes: the end flag comes within the 96th.

@@ -17,6 +17,7 @@ namespace {
 using kit::Ym2149;
 
 constexpr int kRate = 44100;
+constexpr double kClockHz = static_cast<double>(kit::Ym2149::kClock);
 
 std::vector<int16_t> Pull(Ym2149& ym, int frames) {
   std::vector<int16_t> out(2 * static_cast<size_t>(frames));
@@ -32,7 +33,7 @@ void ToneOnly(Ym2149& ym, int c, int period) {
   ym.write(8 + c, 15);
 }
 
-TEST(Ym2149, EachChannelSoundsAtTwoMegahertzOverSixteenTimesItsPeriod) {
+TEST(Ym2149, EachChannelSoundsAtItsClockOverSixteenTimesItsPeriod) {
   for (int c = 0; c < 3; ++c) {
     for (int period : {71, 284, 1136, 4000}) {
       SCOPED_TRACE("channel " + std::to_string(c) + ", period " + std::to_string(period));
@@ -40,7 +41,7 @@ TEST(Ym2149, EachChannelSoundsAtTwoMegahertzOverSixteenTimesItsPeriod) {
       ToneOnly(ym, c, period);
       Pull(ym, 2000);
       std::vector<int16_t> out = Pull(ym, kRate);
-      double expected = 2000000.0 / (16.0 * period);
+      double expected = kClockHz / (16.0 * period);
       EXPECT_NEAR(kit_test::LoudestTone(out, 0, kRate, expected * 0.9, expected * 1.1, 0.01), expected, 0.05);
       EXPECT_EQ(out[2000], out[2001]) << "both sides carry the same signal";
     }
@@ -188,15 +189,17 @@ TEST(Ym2149, FullVolumeOnEveryChannelFitsSixteenBitsWithoutDc) {
     ym.write(7, envelope ? 0x3F : 0x38);
     for (int c = 0; c < 3; ++c) {
       ym.write(2 * c, 0xE2);
-      ym.write(2 * c + 1, 0x04);  // period 1,250: 100 Hz, 441 frames, all in step
+      ym.write(2 * c + 1, 0x04);  // period 1,250: about 100 Hz, all in step
       ym.write(8 + c, envelope ? 0x10 : 15);
     }
     if (envelope) {
       ym.write(11, 125);
       ym.write(12, 0);
-      ym.write(13, 0x08);  // a falling sawtooth, 32 steps of 125 ticks: 62.5 Hz, 5 periods in 3,528 frames
+      ym.write(13, 0x08);  // a falling sawtooth, 32 steps of 125 ticks: about 62.6 Hz
     }
-    const size_t whole = envelope ? 3528 * 12 : 441 * 100;
+    // The mean is taken over whole periods (to half a frame).
+    const double period = kRate * (envelope ? 32.0 * 125 * Ym2149::kTickClocks : 2.0 * 1250 * Ym2149::kTickClocks) / kClockHz;
+    const size_t whole = static_cast<size_t>(std::lround(period * (envelope ? 60 : 100)));
     std::vector<int16_t> start = Pull(ym, kRate / 2);
     std::vector<int16_t> steady = Pull(ym, static_cast<int>(whole));
     int loudest = 0;
@@ -229,10 +232,10 @@ TEST(Ym2149, RegistersReadBackTheirDefinedBits) {
 // under the tone, and the output carries no DC.
 TEST(Ym2149, UltrasonicHarmonicsDoNotAliasAndThereIsNoDc) {
   Ym2149 ym(kRate);
-  ToneOnly(ym, 1, 12);  // 2,000,000 / 192 = 10,416.7 Hz
+  ToneOnly(ym, 1, 12);  // kClock / 192 = 10,430.5 Hz
   Pull(ym, kRate);
   std::vector<int16_t> out = Pull(ym, kRate);
-  const double tone = kit_test::ToneStrength(out, 0, 2000000.0 / 192, kRate);
+  const double tone = kit_test::ToneStrength(out, 0, kClockHz / 192, kRate);
   EXPECT_GT(tone, 4000);
   double worst = 0, worstAt = 0;
   for (double f = 20; f <= 5000; f += 1) {

@@ -13,7 +13,8 @@ namespace {
 constexpr int kTaps = Ym2149::kStepTaps;
 constexpr int kPhases = Ym2149::kStepPhases;
 constexpr int kStepUnit = 1 << 15;  // a whole step in the table's units
-constexpr int64_t kTickRate = Ym2149::kClock / Ym2149::kTickClocks;  // 250,000 ticks a second
+constexpr int64_t kTickRate = Ym2149::kClock / Ym2149::kTickClocks;  // 250,332 ticks a second
+static_assert(kTickRate * Ym2149::kTickClocks == Ym2149::kClock, "a tick is a whole number of hertz");
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStepBandwidth = 0.45;  // of the output rate
 constexpr double kHighPassHz = 5.0;      // the coupling capacitor's corner

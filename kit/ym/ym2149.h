@@ -1,9 +1,9 @@
-// The YM-2149 sound chip of the Atari ST, clocked at 2 MHz: three square-wave
+// The YM-2149 sound chip of the Atari ST, clocked at about 2 MHz: three square-wave
 // tone channels, a noise generator and an envelope generator, mixed by
 // register 7, each at one of 32 levels of the chip's logarithmic volume curve,
 // and joined as the ST's output stage joins them (see Mix()).
 //
-// Time runs in master clocks (2,000,000 Hz) from the last reset; everything
+// Time runs in master clocks (kClock) from the last reset; everything
 // inside the chip moves in ticks of 8 clocks. Whoever drives the chip moves it
 // forward with advanceTo() before each register access, so a write lands at
 // the clock the CPU made it; pull() then turns the elapsed time into output
@@ -19,7 +19,12 @@ namespace kit {
 
 class Ym2149 {
  public:
-  static constexpr int64_t kClock = 2000000;  // Hz, as the Atari ST clocks it
+  // Hz. The STE feeds the chip its 8,010,613 Hz oscillator over four
+  // (2,002,653 Hz), not a round 2 MHz: real tunes rendered by an independent
+  // ST player sit 2.3 cents above a 2 MHz chip's pitch, and this clock
+  // matches them within 0.1 cent. It is rounded to a multiple of 8 so that
+  // a tick is a whole number of hertz (1.4 ppm off).
+  static constexpr int64_t kClock = 2002656;
   static constexpr int kTickClocks = 8;       // the chip's generators move every 8 clocks
   // All three channels at full volume, in output units. The band-limited
   // steps overshoot by under 10 %, and the DC filter centres the signal, so
