@@ -19,11 +19,10 @@ namespace kit {
 
 class Ym2149 {
  public:
-  // Hz. The STE feeds the chip its 8,010,613 Hz oscillator over four
-  // (2,002,653 Hz), not a round 2 MHz: real tunes rendered by an independent
-  // ST player sit 2.3 cents above a 2 MHz chip's pitch, and this clock
-  // matches them within 0.1 cent. It is rounded to a multiple of 8 so that
-  // a tick is a whole number of hertz (1.4 ppm off).
+  // Hz: a quarter of 8,010,613 Hz (the STE's sound oscillator), rounded to
+  // a multiple of 8 so that a tick is a whole number of hertz (1.4 ppm off).
+  // Real tunes rendered by an independent ST player sit 2.3 cents above a
+  // round 2 MHz chip's pitch; at this clock they agree within 0.1 cent.
   static constexpr int64_t kClock = 2002656;
   static constexpr int kTickClocks = 8;       // the chip's generators move every 8 clocks
   // All three channels at full volume, in output units. The band-limited
