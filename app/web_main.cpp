@@ -32,9 +32,9 @@
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
 #include "reader/search.h"
-#include "tools/bmpgen/canvas.h"
-#include "tools/bmpgen/layout.h"
-#include "tools/xmcompose/song.h"
+#include "gfx/painter/canvas.h"
+#include "gfx/painter/layout.h"
+#include "music/synth/song.h"
 
 // The web edition makes its background picture and its four tunes in the page, from
 // their text sources (written into the build by cmake/Web.cmake), with the same code

@@ -22,16 +22,16 @@ endif()
 
 file(GLOB web_core_sources CONFIGURE_DEPENDS
   platform/*.cpp app/*.cpp gfx/*.cpp intro/*.cpp reader/*.cpp music/*.cpp
-  kit/*/*.cpp
+  gfx/painter/*.cpp music/synth/*.cpp
   ${VELDRUNE_HOST_BUILD}/generated/*.cpp ${VELDRUNE_HOST_BUILD}/embedded/*.cpp)
 list(FILTER web_core_sources EXCLUDE REGEX "/app/(web_)?main\\.cpp$")
-list(FILTER web_core_sources EXCLUDE REGEX "/kit/(tests|tools|fuzz|bench|m68k)/")
+include(${CMAKE_SOURCE_DIR}/kit/sources.cmake)
+list(TRANSFORM KIT_SOURCES PREPEND kit/)
+list(APPEND web_core_sources ${KIT_SOURCES})
 # The background picture and the tunes are made in the page from their text sources
-# (app/web_main.cpp), by the generators' own code: the embedded files stay out.
+# (app/web_main.cpp), by the painter (gfx/painter/) and the synthesizer (music/synth/)
+# that the generators run at build time: the embedded files stay out.
 list(FILTER web_core_sources EXCLUDE REGEX "/embedded/(backgroundBmp|tuneModule[0-9]+)\\.cpp$")
-list(APPEND web_core_sources
-  tools/bmpgen/canvas.cpp tools/bmpgen/elements.cpp tools/bmpgen/label_font.cpp tools/bmpgen/layout.cpp
-  tools/xmcompose/song_parse.cpp tools/xmcompose/synth.cpp tools/xmcompose/xm_write.cpp)
 set(web_texts ${CMAKE_BINARY_DIR}/generated/web_texts.cpp)
 set(background_text ${VELDRUNE_ISSUE_DIR}/background.txt)
 set(web_text_sources ${background_text})

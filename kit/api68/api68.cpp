@@ -18,10 +18,10 @@
 
 #include "kit/api68/message_text.h"
 #include "kit/config/config.h"
-#include "kit/sc68/amiga_machine.h"
-#include "kit/sc68/sc68_file.h"
-#include "kit/st/sndh_file.h"
-#include "kit/st/st_machine.h"
+#include "kit/machines/amiga/amiga_machine.h"
+#include "kit/formats/sc68_file.h"
+#include "kit/formats/sndh_file.h"
+#include "kit/machines/st/st_machine.h"
 
 namespace {
 

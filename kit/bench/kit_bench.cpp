@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
-#include "kit/m68k/m68k.h"
-#include "kit/paula/paula.h"
-#include "kit/sc68/amiga_machine.h"
-#include "kit/sc68/sc68_file.h"
-#include "kit/st/st_machine.h"
+#include "kit/chips/m68k/m68k.h"
+#include "kit/chips/paula/paula.h"
+#include "kit/machines/amiga/amiga_machine.h"
+#include "kit/formats/sc68_file.h"
+#include "kit/machines/st/st_machine.h"
 
 namespace {
 

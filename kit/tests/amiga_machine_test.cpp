@@ -1,7 +1,7 @@
 // The Amiga at its own clock: passes that last exactly their share of a
 // second, the beam counters of a PAL machine, and the LED filter switched
 // through CIA-A.
-#include "kit/sc68/amiga_machine.h"
+#include "kit/machines/amiga/amiga_machine.h"
 
 #include <gtest/gtest.h>
 

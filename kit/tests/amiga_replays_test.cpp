@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "kit/sc68/amiga_machine.h"
-#include "kit/sc68/sc68_file.h"
+#include "kit/machines/amiga/amiga_machine.h"
+#include "kit/formats/sc68_file.h"
 #include "kit_test_support.h"
 
 namespace {

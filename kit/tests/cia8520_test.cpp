@@ -1,6 +1,6 @@
 // The CIA's timers as a replay reads them: counting down at the E clock,
 // reloading or stopping at the underflow, flagging it in the ICR.
-#include "kit/sc68/cia8520.h"
+#include "kit/chips/cia8520/cia8520.h"
 
 #include <gtest/gtest.h>
 

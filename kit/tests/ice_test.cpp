@@ -2,7 +2,7 @@
 // through our packer, each code's boundaries, and damaged files of every kind
 // refused without a read or write outside the buffers (the ASan build runs
 // these too). Last, api68 plays the packed SNDH test tune like the plain one.
-#include "kit/st/ice_depack.h"
+#include "kit/formats/ice_depack.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
-#include "kit/st/sndh_file.h"
+#include "kit/formats/sndh_file.h"
 #include "kit/tools/ice_pack.h"
 #include "kit_test_support.h"
 

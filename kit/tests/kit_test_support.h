@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "kit/api68/api68.h"
-#include "kit/sc68/sc68_file.h"
+#include "kit/formats/sc68_file.h"
 
 namespace kit_test {
 

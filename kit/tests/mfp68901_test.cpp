@@ -1,5 +1,5 @@
 // The MFP 68901's timers and interrupt controller as replays use them.
-#include "kit/st/mfp68901.h"
+#include "kit/chips/mfp68901/mfp68901.h"
 
 #include <gtest/gtest.h>
 

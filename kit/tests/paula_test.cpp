@@ -1,4 +1,4 @@
-#include "kit/paula/paula.h"
+#include "kit/chips/paula/paula.h"
 
 #include <gtest/gtest.h>
 

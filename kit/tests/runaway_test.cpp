@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kit/fuzz/fuzz_load.h"
-#include "kit/sc68/amiga_machine.h"
-#include "kit/st/st_machine.h"
+#include "kit/machines/amiga/amiga_machine.h"
+#include "kit/machines/st/st_machine.h"
 #include "kit_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/sc68/sc68_file.h"
+#include "kit/formats/sc68_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

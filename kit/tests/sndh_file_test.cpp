@@ -2,7 +2,7 @@
 // default sub-tune written straight before HDNS, the per-sub-tune lengths
 // (FRMS, TIME) and hardware (FLAG), damaged headers refused with their
 // reason, and every truncation read without going past the bytes given.
-#include "kit/st/sndh_file.h"
+#include "kit/formats/sndh_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Atari ST machine: the YM-2149 heard through a 68000 probe, a
 // digi-drum driven by timer A through the operating system's Xbtimer, an
 // SNDH file's tags, and operating-system calls the machine does not answer.
-#include "kit/st/st_machine.h"
+#include "kit/machines/st/st_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
-#include "kit/st/sndh_file.h"
+#include "kit/formats/sndh_file.h"
 #include "kit_test_support.h"
 
 namespace {

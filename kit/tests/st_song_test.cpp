@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/api68/api68.h"
-#include "kit/ym/ym2149.h"
+#include "kit/chips/ym2149/ym2149.h"
 #include "kit_test_support.h"
 
 namespace {

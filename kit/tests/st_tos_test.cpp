@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/st/sndh_file.h"
-#include "kit/st/st_machine.h"
-#include "kit/st/tos_memory.h"
+#include "kit/formats/sndh_file.h"
+#include "kit/machines/st/st_machine.h"
+#include "kit/machines/st/tos_memory.h"
 #include "kit_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The STE's DMA sound: its four rates, mono and stereo frames, looping or
 // playing once, the mixer's master volume, bass and treble over Microwire,
 // and the end of each frame counted by the MFP's timer A.
-#include "kit/st/ste_sound.h"
+#include "kit/chips/ste_sound/ste_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/st/st_machine.h"
+#include "kit/machines/st/st_machine.h"
 #include "kit_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The YM-2149: pitch, noise, the envelope's shapes, the volume curve, the
 // channels joined on the ST's load, the registers as a replay reads them, and an output free of aliases and DC.
-#include "kit/ym/ym2149.h"
+#include "kit/chips/ym2149/ym2149.h"
 
 #include <gtest/gtest.h>
 

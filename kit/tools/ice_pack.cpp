@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kit/st/ice_depack.h"
+#include "kit/formats/ice_depack.h"
 
 namespace kit {
 

@@ -1,5 +1,5 @@
 // Our ICE 2.4 packer, for tests and for making packed test files: a greedy
-// matcher writing the stream kit/st/ice_depack.h reads. IceWriter is the
+// matcher writing the stream kit/formats/ice_depack.h reads. IceWriter is the
 // stream's token level, open to tests that need streams no packer would make.
 #pragma once
 #include <cstddef>

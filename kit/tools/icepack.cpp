@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/st/ice_depack.h"
+#include "kit/formats/ice_depack.h"
 #include "kit/tools/file_bytes.h"
 #include "kit/tools/ice_pack.h"
 

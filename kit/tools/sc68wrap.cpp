@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/sc68/sc68_file.h"
+#include "kit/formats/sc68_file.h"
 #include "kit/tools/file_bytes.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "tools/bmpgen/canvas.h"
-#include "tools/bmpgen/layout.h"
+#include "gfx/painter/canvas.h"
+#include "gfx/painter/layout.h"
 #include "tools/common/diagnostic.h"
 
 int main(int argc, char** argv) {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/paula/paula.h"
-#include "kit/sc68/sc68_file.h"
+#include "kit/chips/paula/paula.h"
+#include "kit/formats/sc68_file.h"
 #include "tools/common/diagnostic.h"
 
 namespace {

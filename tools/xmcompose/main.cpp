@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "song.h"
+#include "music/synth/song.h"
 
 #include "tools/common/diagnostic.h"
 
@@ -27,7 +27,12 @@ std::vector<uint8_t> Compose(const char* path) {
   if (!in) throw tools::DiagnosticError(path, 0, 0, tools::Cannot("cannot read the file"));
   std::stringstream text;
   text << in.rdbuf();
-  Song song = ParseSong(text.str(), path);
+  Song song;
+  try {
+    song = ParseSong(text.str(), path);
+  } catch (const SongFault& fault) {
+    throw tools::DiagnosticError(fault.file, fault.line, 0, fault.what());
+  }
   for (Instrument& inst : song.instruments) Synthesise(inst);
   return WriteXm(song);
 }

@@ -1,1 +1,2 @@
 #include "../app/startup.h"
+#include "tools/xmcompose/song.h"

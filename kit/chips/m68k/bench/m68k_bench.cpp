@@ -1,0 +1,125 @@
+// Emulated 68000 speed on a typical replay routine's mix: a loop over four
+// voices that loads pointers with (An)+, pokes lengths, periods and volumes
+// into memory-mapped custom registers, shifts, adds, tests and branches,
+// calls a subroutine and counts down with DBRA. Reported as instructions a
+// second and as a multiple of the real machine's 7.09 MHz clock.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/chips/m68k/m68k.h"
+
+namespace {
+
+constexpr double kPalCpuClock = 7093790.0;  // the PAL Amiga's 68000 clock, Hz
+constexpr uint32_t kRamSize = 1 << 20;
+constexpr uint32_t kCustomBase = 0xDFF000;
+constexpr uint32_t kProgram = 0x1000;
+
+// Chip RAM and a page of write-only custom registers.
+struct ReplayBus {
+  std::vector<uint8_t> ram = std::vector<uint8_t>(kRamSize, 0);
+  uint16_t custom[256] = {};
+
+  uint8_t read8(uint32_t address) { return address < kRamSize ? ram[address] : 0; }
+  uint16_t read16(uint32_t address) {
+    return address < kRamSize ? uint16_t(ram[address] << 8 | ram[address + 1]) : 0;
+  }
+  void write8(uint32_t address, uint8_t value) {
+    if (address < kRamSize) ram[address] = value;
+  }
+  void write16(uint32_t address, uint16_t value) {
+    if (address < kRamSize) {
+      ram[address] = uint8_t(value >> 8);
+      ram[address + 1] = uint8_t(value);
+    } else if (address >= kCustomBase) {
+      custom[(address - kCustomBase) >> 1 & 0xFF] = value;
+    }
+  }
+  void exceptionTaken(int) {}
+};
+
+// The replay loop, assembled by hand (address: words ; instruction).
+constexpr uint16_t kReplayLoop[] = {
+    0x4BF9, 0x00DF, 0xF0A0,  // 1000: lea     $dff0a0,a5
+    0x41FA, 0x0030,          // 1006: lea     voices(pc),a0
+    0x7E03,                  // 100a: moveq   #3,d7
+    0x2018,                  // 100c: move.l  (a0)+,d0
+    0x2A80,                  // 100e: move.l  d0,(a5)        ; AUDxLC
+    0x3B58, 0x0004,          // 1010: move.w  (a0)+,4(a5)    ; AUDxLEN
+    0x3218,                  // 1014: move.w  (a0)+,d1
+    0xE549,                  // 1016: lsl.w   #2,d1
+    0xD441,                  // 1018: add.w   d1,d2
+    0x5342,                  // 101a: subq.w  #1,d2
+    0x3B41, 0x0006,          // 101c: move.w  d1,6(a5)       ; AUDxPER
+    0x4A42,                  // 1020: tst.w   d2
+    0x6602,                  // 1022: bne.s   $1026
+    0x5243,                  // 1024: addq.w  #1,d3
+    0x610A,                  // 1026: bsr.s   $1032
+    0x4BED, 0x0010,          // 1028: lea     16(a5),a5
+    0x51CF, 0xFFDE,          // 102c: dbra    d7,$100c
+    0x60CE,                  // 1030: bra.s   $1000
+    0x3B43, 0x0008,          // 1032: move.w  d3,8(a5)       ; AUDxVOL
+    0x4E75,                  // 1036: rts
+    // 1038: voices: four of (sample pointer, length, period)
+    0x0002, 0x0000, 0x0800, 0x01AC,  //
+    0x0002, 0x1000, 0x0400, 0x0140,  //
+    0x0002, 0x2000, 0x0200, 0x00D6,  //
+    0x0002, 0x3000, 0x0100, 0x00A0,  //
+};
+
+void LoadReplay(ReplayBus& bus, m68k::Cpu<ReplayBus>& cpu) {
+  uint32_t address = kProgram;
+  for (uint16_t word : kReplayLoop) {
+    bus.ram[address++] = uint8_t(word >> 8);
+    bus.ram[address++] = uint8_t(word);
+  }
+  cpu.setSr(0x2700);
+  cpu.setSsp(0x80000);
+  cpu.setUsp(0x70000);
+  cpu.jump(kProgram);
+}
+
+// One instruction a step, counted exactly.
+void BM_ReplayLoopSteps(benchmark::State& state) {
+  ReplayBus bus;
+  m68k::Cpu<ReplayBus> cpu(bus);
+  LoadReplay(bus, cpu);
+  constexpr int kInstructions = 10000;
+  uint64_t cycles = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kInstructions; ++i) cycles += uint64_t(cpu.step());
+    benchmark::DoNotOptimize(bus.custom[0]);
+  }
+  double instructions = double(state.iterations()) * kInstructions;
+  state.SetItemsProcessed(int64_t(instructions));
+  state.counters["instructions_per_s"] = benchmark::Counter(instructions, benchmark::Counter::kIsRate);
+  state.counters["x_real_7.09MHz"] = benchmark::Counter(double(cycles) / kPalCpuClock, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayLoopSteps);
+
+// Runs by clock budget, as the machine drives the CPU (one PAL frame of
+// 141,876 clocks per call).
+void BM_ReplayLoopFrames(benchmark::State& state) {
+  ReplayBus bus;
+  m68k::Cpu<ReplayBus> cpu(bus);
+  LoadReplay(bus, cpu);
+  constexpr int64_t kFrameClocks = 141876;
+  // Average clocks per instruction of this loop, measured by stepping.
+  uint64_t probeCycles = 0;
+  constexpr int kProbe = 100000;
+  for (int i = 0; i < kProbe; ++i) probeCycles += uint64_t(cpu.step());
+  double clocksPerInstruction = double(probeCycles) / kProbe;
+  double cycles = 0;
+  for (auto _ : state) {
+    cycles += double(cpu.execute(kFrameClocks));
+    benchmark::DoNotOptimize(bus.custom[0]);
+  }
+  state.counters["instructions_per_s"] =
+      benchmark::Counter(cycles / clocksPerInstruction, benchmark::Counter::kIsRate);
+  state.counters["x_real_7.09MHz"] = benchmark::Counter(cycles / kPalCpuClock, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayLoopFrames);
+
+}  // namespace

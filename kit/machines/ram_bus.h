@@ -1,0 +1,116 @@
+// What the Amiga and the ST wire the same way: RAM from address 0 up, allocated
+// zeroed, and the 68000's bus onto it. The 68000 drives 24 address lines; a read
+// or write below the RAM's size is the hot path and stays inline, everything
+// above goes to the machine's own out-of-line handlers of its hardware:
+//   uint8_t  readIo8(uint32_t address);
+//   uint16_t readIo16(uint32_t address);     address even
+//   void     writeIo8(uint32_t address, uint8_t value);
+//   void     writeIo16(uint32_t address, uint16_t value);
+// A machine keeps its RAM as its member memory_ and makes RamBus its friend; its
+// bus derives from RamBus and adds what the 68000 asks of it alone
+// (exceptionTaken, interruptVector: m68k.h lists them).
+//
+// RAM that keeps track of the pages written since it was last cleared clears
+// only those (the Amiga's 512 KiB are cleared at every track start, and a short
+// replay writes a few pages of them); without it, clearing wipes it whole.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace kit::machine {
+
+template <uint32_t kSize, bool kTracksPages>
+class Ram {
+ public:
+  static constexpr int kPageShift = 12;
+  static constexpr uint32_t kPage = 1u << kPageShift;
+  static constexpr uint32_t kPages = kSize >> kPageShift;
+
+  Ram() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
+
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  // One flag a page, set by the bus's writes; null when the RAM does not track them.
+  uint8_t* writtenPages() { return kTracksPages ? written_ : nullptr; }
+
+  void clear() {
+    if constexpr (kTracksPages) {
+      for (uint32_t page = 0; page < kPages; ++page) {
+        if (written_[page]) std::memset(bytes_.get() + page * kPage, 0, kPage);
+        written_[page] = 0;
+      }
+    } else {
+      std::memset(bytes_.get(), 0, kSize);
+    }
+  }
+
+  // Copies data in at address (the caller has checked that it fits).
+  void load(uint32_t address, const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    std::memcpy(bytes_.get() + address, data, size);
+    if constexpr (kTracksPages) {
+      for (uint32_t page = address >> kPageShift; page <= (address + size - 1) >> kPageShift; ++page)
+        written_[page] = 1;
+    }
+  }
+
+ private:
+  struct Release {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Release> bytes_;
+  uint8_t written_[kTracksPages ? kPages : 1] = {};
+};
+
+template <class Machine, uint32_t kRamSize, bool kTracksPages>
+struct RamBus {
+  static constexpr uint32_t kAddressMask = 0xFFFFFF;  // the 68000's 24 address lines
+  static constexpr int kPageShift = Ram<kRamSize, kTracksPages>::kPageShift;
+
+  // The machine's RAM is its member memory_ (declared before its bus).
+  explicit RamBus(Machine* owner)
+      : machine(owner), ram(owner->memory_.data()), written(owner->memory_.writtenPages()) {}
+  Machine* machine;
+  uint8_t* ram;
+  uint8_t* written;
+
+  [[gnu::always_inline]] uint8_t read8(uint32_t address) {
+    address &= kAddressMask;
+    if (address < kRamSize) [[likely]]
+      return ram[address];
+    return machine->readIo8(address);
+  }
+  [[gnu::always_inline]] uint16_t read16(uint32_t address) {
+    address &= kAddressMask & ~1u;
+    if (address < kRamSize) [[likely]]
+      return static_cast<uint16_t>(ram[address] << 8 | ram[address + 1]);
+    return machine->readIo16(address);
+  }
+  [[gnu::always_inline]] void write8(uint32_t address, uint8_t value) {
+    address &= kAddressMask;
+    if (address < kRamSize) [[likely]] {
+      ram[address] = value;
+      if constexpr (kTracksPages) written[address >> kPageShift] = 1;
+    } else {
+      machine->writeIo8(address, value);
+    }
+  }
+  [[gnu::always_inline]] void write16(uint32_t address, uint16_t value) {
+    address &= kAddressMask & ~1u;
+    if (address < kRamSize) [[likely]] {
+      uint8_t* at = ram + address;
+      at[0] = static_cast<uint8_t>(value >> 8);
+      at[1] = static_cast<uint8_t>(value);
+      if constexpr (kTracksPages) written[address >> kPageShift] = 1;
+    } else {
+      machine->writeIo16(address, value);
+    }
+  }
+};
+
+}  // namespace kit::machine

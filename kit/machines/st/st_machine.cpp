@@ -1,0 +1,409 @@
+#include "kit/machines/st/st_machine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "kit/machines/st/big_endian.h"
+#include "kit/machines/st/st_cpu_holder.h"
+#include "kit/machines/st/tos_layout.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint32_t kYmBase = 0xFF8800;   // select at +0, data at +2, mirrored every 4 bytes up to $FF88FF
+constexpr uint32_t kMfpBase = 0xFFFA00;  // registers on the odd bytes up to $FFFA2F
+constexpr uint32_t kSteBase = 0xFF8900;  // the STE's DMA sound and Microwire, up to $FF893F
+constexpr int kMfpLevel = 6;
+constexpr int kVblLevel = 4;             // the vertical blank's autovectored interrupt
+
+constexpr uint32_t kShifterBase = 0xFF8200;  // the video shifter's registers
+
+using namespace tos;
+using machine::Hex;
+using machine::Scale;
+constexpr auto Peek16 = big_endian::Peek16<StMachine::kMemorySize>;
+constexpr auto Peek32 = big_endian::Peek32<StMachine::kMemorySize>;
+constexpr auto Poke32 = big_endian::Poke32<StMachine::kMemorySize>;
+
+}  // namespace
+
+StMachine::StMachine(int sampleRate)
+    : ym_(sampleRate), ste_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
+  ste_.attachMemory(memory_.data(), kMemorySize);
+  cpu_ = std::make_unique<CpuHolder>(*this, bus_);
+}
+
+StMachine::~StMachine() = default;
+
+void StMachine::setSampleRate(int sampleRate) {
+  ym_.setSampleRate(sampleRate);
+  ste_.setSampleRate(sampleRate);
+  sampleRate_ = ym_.sampleRate();
+}
+
+std::string StMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
+  if (loadAddress & 1) return "the load address " + Hex(loadAddress) + " is odd";
+  if (loadAddress < 0x800) return "the load address " + Hex(loadAddress) + " is inside the system's memory";
+  if (loadAddress >= kDataLimit || size > kDataLimit - loadAddress)
+    return "the data (" + std::to_string(size) + " bytes at " + Hex(loadAddress) + ") does not fit in memory";
+  if (size < 12) return "the data is too short to hold a replay";
+  return "";
+}
+
+uint64_t StMachine::cpuCyclesUsed() const { return cpu_->cpu.clock() - cpu_->calls.idleCycles(); }
+
+int64_t StMachine::now() const { return static_cast<int64_t>(cpu_->cpu.clock()); }
+
+int64_t StMachine::passCycle(int64_t n) const {
+  if (timer_ == 'C' && rate_ <= 200) return Scale((n * 200 + rate_ - 1) / rate_, kCpuClock, 200);
+  if (rate_ == 50 && (timer_ == 'V' || timer_ == 0)) return n * kCyclesPerVbl;
+  return Scale(n, kCpuClock, rate_);
+}
+
+// ------------------------------------------------------------------ MFP
+
+void StMachine::syncMfp() { mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1); }
+
+int64_t StMachine::nextSteCycle() const {
+  if (!steMachine_) return INT64_MAX;
+  int64_t end = ste_.nextFrameEnd();
+  if (end == INT64_MAX) return end;
+  // The first CPU cycle whose DMA time is past the frame's end.
+  return ((end + 1) / SteSound::kClock) * kCpuClock + ((end + 1) % SteSound::kClock * kCpuClock + SteSound::kClock - 1) / SteSound::kClock;
+}
+
+int64_t StMachine::nextMfpCycle() const {
+  int64_t timeout = mfp_.nextTimeout();
+  if (timeout == Mfp68901::kNever) return INT64_MAX;
+  // The first CPU cycle whose MFP time reaches the timeout.
+  int64_t cycles = (timeout / Mfp68901::kClock) * kCpuClock + ((timeout % Mfp68901::kClock) * kCpuClock + Mfp68901::kClock - 1) / Mfp68901::kClock;
+  return cycles;
+}
+
+int64_t StMachine::steNow() const { return Scale(now(), SteSound::kClock, kCpuClock); }
+
+void StMachine::syncSte() {
+  if (!steMachine_) return;
+  for (int ends = ste_.advanceTo(steNow()); ends > 0; --ends) {
+    syncMfp();
+    mfp_.event(0);
+  }
+  updateInterrupt();
+}
+
+void StMachine::updateInterrupt() {
+  int level = mfp_.requesting() ? kMfpLevel : vblPending_ ? kVblLevel : 0;
+  if (cpu_->cpu.interruptLevel() != level) cpu_->cpu.setInterruptLevel(level);
+}
+
+int StMachine::Bus::interruptVector(int level) {
+  StMachine& m = *machine;
+  if (level == kVblLevel) {  // acknowledged, the blank's request is dropped
+    m.vblPending_ = false;
+    m.updateInterrupt();
+  }
+  if (level != kMfpLevel) return m68k::kVectorAutovector + level;
+  m.syncMfp();
+  int vector = m.mfp_.acknowledge();
+  m.updateInterrupt();
+  return vector >= 0 ? vector : m68k::kVectorAutovector;  // nothing left to acknowledge: spurious
+}
+
+// ------------------------------------------------------------------- bus
+
+uint8_t StMachine::readIo8(uint32_t address) {
+  if ((address & 0xFFFF00) == kYmBase) {
+    ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+    return (address & 1) ? 0xFF : ym_.readData();
+  }
+  if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    syncSte();
+    return ste_.read(address & 0x3F);
+  }
+  if ((address & 0xFFFFC0) == kMfpBase) {
+    if (!(address & 1)) return 0xFF;
+    syncMfp();
+    return mfp_.read(static_cast<int>((address & 0x3F) >> 1));
+  }
+  if ((address & 0xFFFF00) == kShifterBase) {
+    // What replays look at: the screen's address, the sync mode (50 Hz)
+    // and the resolution (low).
+    switch (address & 0xFF) {
+      case 0x01: return static_cast<uint8_t>(kScreen >> 16);
+      case 0x03: return static_cast<uint8_t>(kScreen >> 8);
+      case 0x0A: return 0x02;
+      default: return 0;
+    }
+  }
+  return 0;
+}
+
+void StMachine::writeIo8(uint32_t address, uint8_t value) {
+  if ((address & 0xFFFF00) == kYmBase) {
+    // The 68000 drives a written byte on both halves of its data bus, and
+    // the sound chip is selected for the odd byte of each pair as well, so a
+    // write to $FF8801 or $FF8803 lands like one to $FF8800 or $FF8802
+    // (replays writing register pairs with MOVEP at an odd offset rely on it).
+    ++soundWrites_;
+    ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+    if (address & 2)
+      ym_.writeData(value);
+    else
+      ym_.select(value);
+    return;
+  }
+  if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    ++soundWrites_;
+    syncSte();
+    ste_.write(address & 0x3F, value);
+    return;
+  }
+  if ((address & 0xFFFFC0) == kMfpBase) {
+    if (!(address & 1)) return;
+    syncMfp();
+    mfp_.write(static_cast<int>((address & 0x3F) >> 1), value);
+    updateInterrupt();
+    return;
+  }
+  if (address == kOsPort + 1) osCall(value);
+}
+
+uint16_t StMachine::readIo16(uint32_t address) {
+  return static_cast<uint16_t>(readIo8(address) << 8 | readIo8(address + 1));
+}
+
+void StMachine::writeIo16(uint32_t address, uint16_t value) {
+  if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
+    ++soundWrites_;
+    syncSte();
+    ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
+    return;
+  }
+  // The sound chip and the MFP sit on the upper and lower byte of the bus:
+  // a word reaches the sound chip once, with its upper byte.
+  if ((address & 0xFFFF00) == kYmBase) return writeIo8(address & ~1u, static_cast<uint8_t>(value >> 8));
+  writeIo8(address, static_cast<uint8_t>(value >> 8));
+  writeIo8(address + 1, static_cast<uint8_t>(value));
+}
+
+void StMachine::Bus::exceptionTaken(int vector) {
+  // An exception whose vector still holds the system's own end of a
+  // program ends the track; the replay may have put its own handler there.
+  if (Peek32(ram, static_cast<uint32_t>(vector) * 4) != kFatal) return;
+  if (machine->exception_ < 0) machine->exception_ = vector;
+  machine->cpu_->cpu.requestBreak();  // the slice ends here, not at the next event
+}
+
+// ---------------------------------------------------------------- running
+
+bool StMachine::start(const Track& track, std::string& error) {
+  std::string misplaced = CheckPlacement(track.size, track.loadAddress);
+  if (!misplaced.empty()) {
+    error = misplaced;
+    return false;
+  }
+  memory_.clear();
+  setUpSystem(track);
+  memory_.load(track.loadAddress, track.data, track.size);
+  steMachine_ = track.ste;
+  loadAddress_ = track.loadAddress;
+  rate_ = std::clamp<uint32_t>(track.rate, 1, 1000);
+  timer_ = track.timer;
+  passes_ = 0;
+  origin_ = 0;
+  started_ = false;
+  nextVbl_ = kCyclesPerVbl;
+  vblPending_ = false;
+  framesDone_ = 0;
+  frameCount_ = 0;
+  frames_.assign(static_cast<size_t>(2 * (sampleRate_ / rate_ + 4)), 0);
+  exception_ = -1;
+  refused_.clear();
+  soundWrites_ = 0;
+  ym_.reset();
+  mfp_.reset();
+  ste_.reset();
+  mfp_.write(Mfp68901::VR, 0x48);  // as the system leaves it: vectors from $40, software end of interrupt
+  cpu_ = std::make_unique<CpuHolder>(*this, bus_);
+  auto& cpu = cpu_->cpu;
+  for (int n = 0; n < 8; ++n) {
+    cpu.setD(n, 0);
+    cpu.setA(n, 0);
+  }
+  cpu.setD(0, track.d0);
+  cpu.setD(1, 1);
+  cpu.setD(2, static_cast<uint32_t>(track.size));
+  cpu.setA(0, track.loadAddress);
+  cpu.setSr(0x2300);
+  cpu.setUsp(kUserStackTop);
+  cpu.setSsp(kStackTop - 4);
+  Poke32(memory_.data(), kStackTop - 4, kIdle);
+  cpu_->calls.begin(kInitBudgetCycles);
+  cpu.jump(track.loadAddress);
+  using Outcome = machine::CallRunner<StMachine>::Outcome;
+  if (cpu_->calls.run(UINT64_MAX, true, error) != Outcome::kReturned) {
+    error = "init: " + error;
+    return false;
+  }
+  started_ = true;
+  origin_ = cpu.clock();
+  dropInitSound();
+  // The passes of the vertical blank start with one.
+  nextVbl_ = origin_;
+  return true;
+}
+
+// The tune starts with the first call of play: what the sound chips made
+// while init ran is pulled and thrown away. The output's frames are counted
+// from here, less than a frame after the chips' own frame boundary.
+void StMachine::dropInitSound() {
+  syncMfp();
+  syncSte();
+  ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
+  const int64_t frames = Scale(origin_, sampleRate_, kCpuClock);
+  constexpr int kChunk = 4096;
+  frames_.resize(std::max<size_t>(frames_.size(), 2 * kChunk));
+  mix_.assign(2 * kChunk, 0.0f);
+  for (int64_t done = 0; done < frames;) {
+    const int n = static_cast<int>(std::min<int64_t>(kChunk, frames - done));
+    ym_.pull(frames_.data(), n);
+    if (steMachine_ && ste_.idle())
+      ste_.skip(n);
+    else if (steMachine_)
+      for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0);
+    done += n;
+  }
+  updateInterrupt();
+  framesDone_ = 0;  // counted from here on, as the passes are
+}
+
+uint64_t StMachine::nextEvent() const {
+  uint64_t devices = static_cast<uint64_t>(std::max<int64_t>(std::min(nextMfpCycle(), nextSteCycle()), 0));
+  return std::min(devices, nextVbl_);
+}
+
+void StMachine::afterSlice() {
+  // The system's 200 Hz count, as of the end of each slice (the slices end
+  // at every timer interrupt and blank).
+  Poke32(memory_.data(), kHz200, static_cast<uint32_t>(Scale(now(), 200, kCpuClock)));
+  syncMfp();
+  if (ste_.playing()) syncSte();  // a DMA at rest is caught up when next read, written or heard
+  while (cpu_->cpu.clock() >= nextVbl_) {
+    verticalBlank();
+    nextVbl_ += kCyclesPerVbl;
+  }
+  updateInterrupt();
+}
+
+// A replay that put a routine in the queue, or took the vector, gets the
+// interrupt; otherwise nobody would see it, and the machine counts the blank
+// itself as the handler would.
+void StMachine::verticalBlank() {
+  uint8_t* m = memory_.data();
+  soundInterpreter();
+  bool wanted = Peek32(m, kVblVector) != kVblHandler;
+  const uint32_t queue = Peek32(m, kVblqueue);
+  const int slots = std::min<int>(Peek16(m, kNvbls), 64);
+  for (int i = 0; i < slots && !wanted; ++i) wanted = Peek32(m, queue + 4 * static_cast<uint32_t>(i)) != 0;
+  if (wanted) {
+    vblPending_ = true;
+    return;
+  }
+  Poke32(m, kFrclock, Peek32(m, kFrclock) + 1);
+  if (static_cast<int16_t>(Peek16(m, kVblsem)) > 0) Poke32(m, kVbclock, Peek32(m, kVbclock) + 1);
+}
+
+bool StMachine::faulted(std::string& error) {
+  if (exception_ >= 0) {
+    error = machine::UnexpectedException(exception_);
+    return true;
+  }
+  if (!refused_.empty()) {
+    error = refused_;
+    return true;
+  }
+  return false;
+}
+
+// Runs the CPU up to `clock`, letting time pass in the STOP loop and
+// delivering the MFP's interrupts on time.
+bool StMachine::runUntil(uint64_t clock, std::string& error) {
+  using Outcome = machine::CallRunner<StMachine>::Outcome;
+  return cpu_->calls.run(clock, false, error) != Outcome::kFailed;
+}
+
+void StMachine::callPlay() {
+  auto& cpu = cpu_->cpu;
+  Poke32(memory_.data(), kStackTop - 4, kIdle);
+  cpu.setSr(0x2300);
+  cpu.setSsp(kStackTop - 4);
+  cpu_->calls.begin(kPlayBudgetCycles);
+  cpu.jump(loadAddress_ + 8);
+}
+
+bool StMachine::runPass(std::string& error) {
+  ++passes_;
+  const uint64_t passStart = origin_ + static_cast<uint64_t>(passCycle(passes_ - 1));
+  const uint64_t passEnd = origin_ + static_cast<uint64_t>(passCycle(passes_));
+  auto fail = [&](const std::string& why) {
+    error = "pass " + std::to_string(passes_) + ": " + why;
+    frameCount_ = 0;
+    return false;
+  };
+  std::string why;
+  if (!runUntil(passStart, why)) return fail(why);
+  afterSlice();  // a vertical blank due now comes first
+  uint8_t* m = memory_.data();
+  Poke32(m, kHz200, static_cast<uint32_t>(Scale(static_cast<int64_t>(passStart), 200, kCpuClock)));
+  // An interrupt handler still running finishes before play is called. A
+  // play call still running from an earlier pass goes on, under its budget,
+  // and this pass's call waits for it as a pending interrupt would: it
+  // follows as soon as that call returns. Passes that begin while it still
+  // runs share the one call, as the one pending bit does.
+  using Outcome = machine::CallRunner<StMachine>::Outcome;
+  auto& calls = cpu_->calls;
+  for (;;) {
+    while (!calls.inCall() && !cpu_->cpu.stopped() && cpu_->cpu.clock() < passEnd)
+      if (!runUntil(cpu_->cpu.clock() + 1, why)) return fail(why);
+    if (!calls.inCall()) {
+      callPlay();
+      break;
+    }
+    const Outcome outcome = calls.run(passEnd, true, why);
+    if (outcome == Outcome::kFailed) return fail(why);
+    if (outcome == Outcome::kReachedTime) break;
+  }
+  if (!runUntil(passEnd, why)) return fail(why);
+  int64_t end = Scale(passCycle(passes_), sampleRate_, kCpuClock);
+  frameCount_ = static_cast<int>(end - framesDone_);
+  if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
+  ym_.pull(frames_.data(), frameCount_);
+  if (steMachine_ && ste_.idle()) {
+    syncSte();
+    ste_.skip(frameCount_);  // no DMA sound yet, the mixer flat: the YM alone
+  } else if (steMachine_) {
+    // The mixer: the YM as the Microwire setting lets it through, the DMA
+    // sound, then the master and side volumes, then bass and treble.
+    syncSte();
+    mix_.assign(2 * static_cast<size_t>(frameCount_), 0.0f);
+    for (int ends = ste_.render(mix_.data(), frameCount_); ends > 0; --ends) mfp_.event(0);
+    updateInterrupt();
+    const float ym = ste_.ymGain(), master = ste_.masterGain();
+    const float gain[2] = {master * ste_.sideGain(0), master * ste_.sideGain(1)};
+    for (int j = 0; j < 2 * frameCount_; ++j)
+      mix_[static_cast<size_t>(j)] = (frames_[static_cast<size_t>(j)] * ym + mix_[static_cast<size_t>(j)]) * gain[j & 1];
+    if (!ste_.toneFlat()) ste_.applyTone(mix_.data(), frameCount_);
+    for (int j = 0; j < 2 * frameCount_; ++j)
+      frames_[static_cast<size_t>(j)] = static_cast<int16_t>(std::clamp(std::lrint(mix_[static_cast<size_t>(j)]), -32768L, 32767L));
+  }
+  framesDone_ = end;
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,5 @@
+#include "kit/chips/mfp68901/mfp68901.h"
+#include "kit/machines/ram_bus.h"
+#include "kit/formats/sndh_file.h"
+#include "kit/api68/api68.h"
+#include "kit/tests/kit_test_support.h"
