@@ -29,17 +29,12 @@
 #include <string>
 
 #include "kit/chips/m68k/m68k.h"
+#include "kit/machines/ram_bus.h"
 
 namespace kit::machine {
 
 // value * num / den without overflow for any time a track can reach.
 inline int64_t Scale(int64_t value, int64_t num, int64_t den) { return value / den * num + value % den * num / den; }
-
-inline std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "$%06X", value);
-  return text;
-}
 
 inline const char* VectorName(int vector) {
   switch (vector) {

@@ -14,13 +14,36 @@
 // only those (the Amiga's 512 KiB are cleared at every track start, and a short
 // replay writes a few pages of them); without it, clearing wipes it whole.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace kit::machine {
+
+inline std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%06X", value);
+  return text;
+}
+
+// Why a track's data cannot be placed in a machine's RAM, or empty when it can:
+// an odd load address, one below `lowest` (the system's own memory, which
+// `lowName` names), data reaching `limit`, or fewer bytes than the replay's
+// entry points take.
+inline std::string CheckPlacement(size_t size, uint32_t loadAddress, uint32_t lowest, const char* lowName,
+                                  uint32_t limit, size_t shortest) {
+  if (loadAddress & 1) return "the load address " + Hex(loadAddress) + " is odd";
+  if (loadAddress < lowest) return "the load address " + Hex(loadAddress) + " is inside " + lowName;
+  if (loadAddress >= limit || size > limit - loadAddress)
+    return "the data (" + std::to_string(size) + " bytes at " + Hex(loadAddress) + ") does not fit in memory";
+  if (size < shortest) return "the data is too short to hold a replay";
+  return "";
+}
 
 template <uint32_t kSize, bool kTracksPages>
 class Ram {

@@ -23,7 +23,6 @@ constexpr uint32_t kCustomSize = 0x1000;
 constexpr uint32_t kVPOSR = 0x004;
 constexpr uint32_t kVHPOSR = 0x006;
 
-using machine::Hex;
 using machine::Scale;
 
 }  // namespace
@@ -42,12 +41,8 @@ void AmigaMachine::setSampleRate(int sampleRate) {
 }
 
 std::string AmigaMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
-  if (loadAddress & 1) return "the load address " + Hex(loadAddress) + " is odd";
-  if (loadAddress < 0x400) return "the load address " + Hex(loadAddress) + " is inside the vector table";
-  if (loadAddress >= kDataLimit || size > kDataLimit - loadAddress)
-    return "the data (" + std::to_string(size) + " bytes at " + Hex(loadAddress) + ") does not fit in memory";
-  if (size < 10) return "the data is too short to hold a replay";
-  return "";
+  // The vector table fills the first KiB; a replay has init at +0 and play at +8.
+  return machine::CheckPlacement(size, loadAddress, 0x400, "the vector table", kDataLimit, 10);
 }
 
 int64_t AmigaMachine::now() const {

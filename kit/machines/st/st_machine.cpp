@@ -25,7 +25,6 @@ constexpr int kVblLevel = 4;             // the vertical blank's autovectored in
 constexpr uint32_t kShifterBase = 0xFF8200;  // the video shifter's registers
 
 using namespace tos;
-using machine::Hex;
 using machine::Scale;
 constexpr auto Peek16 = big_endian::Peek16<StMachine::kMemorySize>;
 constexpr auto Peek32 = big_endian::Peek32<StMachine::kMemorySize>;
@@ -48,12 +47,9 @@ void StMachine::setSampleRate(int sampleRate) {
 }
 
 std::string StMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
-  if (loadAddress & 1) return "the load address " + Hex(loadAddress) + " is odd";
-  if (loadAddress < 0x800) return "the load address " + Hex(loadAddress) + " is inside the system's memory";
-  if (loadAddress >= kDataLimit || size > kDataLimit - loadAddress)
-    return "the data (" + std::to_string(size) + " bytes at " + Hex(loadAddress) + ") does not fit in memory";
-  if (size < 12) return "the data is too short to hold a replay";
-  return "";
+  // The vectors and the system variables fill the first 2 KiB; a replay has init
+  // at +0, its exit at +4 and play at +8.
+  return machine::CheckPlacement(size, loadAddress, 0x800, "the system's memory", kDataLimit, 12);
 }
 
 uint64_t StMachine::cpuCyclesUsed() const { return cpu_->cpu.clock() - cpu_->calls.idleCycles(); }
