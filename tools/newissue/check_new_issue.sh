@@ -129,25 +129,27 @@ while IFS='|' read -r case says breakage; do
   mkdir -p "$fails/out"
   cp -rp "$from" "$fails/src"
   (cd "$fails/src" && eval "$breakage")
-  "$tool" --from "$fails/src" "$fails/out/new/deeper/issue" >/dev/null 2>"$fails/err" && got=0 || got=$?
+  timeout 20 "$tool" --from "$fails/src" "$fails/out/new/deeper/issue" >/dev/null 2>"$fails/err" && got=0 || got=$?
   [ "$got" = 1 ] || fail "$case: status $got, not 1: $(cat "$fails/err")"
   grep -qF -- "$says" "$fails/err" || fail "$case: the message does not say '$says': $(cat "$fails/err")"
   unchanged "$fails/out" ""
 done <<'CASES'
 a source without tunes|has no tunes/|rm -r tunes/*
 a source without an intro folder|has no intro/|rm -r intro
-a source with a folder in intro/|omitting directory|mkdir intro/drafts
+a source with a folder in intro/|intro/drafts is not a regular file|mkdir intro/drafts
+a source with a FIFO among the tunes|tunes/tune5.xm is not a regular file|mkfifo tunes/tune5.xm
 a source without titles.txt|has no titles.txt|rm titles.txt
 a source without a number|the number '' is not|sed -i /^number:/d issue.txt
-a dangling link among the tunes|No such file or directory|ln -s nowhere tunes/tune5.xm
+a dangling link among the tunes|tunes/tune5.xm is not a regular file|ln -s nowhere tunes/tune5.xm
 CASES
 
 # A full disk: a 1 MiB tmpfs in a mount namespace of our own where one can be made (the
-# background picture alone is larger), else a 1 MiB file size limit (RLIMIT_FSIZE).
+# background picture alone is larger), else a 1 MiB file size limit (RLIMIT_FSIZE); the
+# folder above the new one, made by the run, goes too.
 disk="$work/disk"
 mkdir -p "$disk"
 full_disk() {  # DISK REASON
-  (trap '' XFSZ; [ -z "$LIMIT" ] || ulimit -f "$LIMIT"; "$TOOL" --from "$FROM" "$1/9875") >/dev/null 2>"$WORK/disk.err" &&
+  (trap '' XFSZ; [ -z "$LIMIT" ] || ulimit -f "$LIMIT"; "$TOOL" --from "$FROM" "$1/deeper/9875") >/dev/null 2>"$WORK/disk.err" &&
     { echo "made on a full disk"; return; }
   grep -qF "$2" "$WORK/disk.err" || { echo "the message does not say '$2': $(cat "$WORK/disk.err")"; return; }
   [ -z "$(ls -A "$1")" ] || { echo "left on the disk: $(ls -A "$1")"; return; }

@@ -72,6 +72,9 @@ for f in titles.txt background.txt background.bmp; do
 done
 for d in tunes intro; do
   [ -n "$(ls -A -- "$from/$d" 2>/dev/null)" ] || fail "$from has no $d/, or nothing in it"
+  for f in "$from/$d"/*; do  # copied as they are: files only (a FIFO would be waited on)
+    [ -f "$f" ] || fail "$f is not a regular file; $d/ holds files only"
+  done
 done
 [ ! -e "$new" ] && [ ! -L "$new" ] || fail "$new exists already; name a new folder"
 
