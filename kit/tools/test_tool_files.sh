@@ -49,6 +49,8 @@ icepack, output = input through a hard link|icepack|10|1|data-link.bin: the same
 icepack --unpack, output = input|icepack|10|1|data.ice: the same file as the input|--unpack @/data.ice @/data.ice
 sc68wrap, output = input|wrap|10|1|data.bin: the same file as the input|@/data.bin @/data.bin N A ym T:50
 sc68wrap, output = input through a hard link|wrap|10|1|data-link.bin: the same file as the input|@/data.bin @/data-link.bin N A ym T:50
+sc68render, /dev/zero as input|render|1|1|/dev/zero: not a regular file|/dev/zero -o @/x.wav
+sc68render, a 2 GiB sparse input|render|1|1|sparse.bin is too large|@/sparse.bin -o @/x.wav
 icepack, a FIFO as input|icepack|1|1|in.fifo: not a regular file|@/in.fifo @/x.ice
 icepack --unpack, a FIFO as input|icepack|1|1|in.fifo: not a regular file|--unpack @/in.fifo @/x.bin
 icepack, a FIFO as output|icepack|1|1|out.fifo: not a regular file|@/data.bin @/out.fifo
