@@ -120,7 +120,9 @@ app_id="${app_id%%[0-9]*}"
 declare -A names=([number]=$next [program]=veldrune-$next [package]=veldrune-$next [app-id]=$app_id$next
   [web-cache]=veldrune-$next [web-state]=veldrune-$next-state)
 parent=$(dirname -- "$new")
-for other in "$parent"/*/issue.txt "$(dirname -- "$from")"/*/issue.txt; do
+source_parent=$(dirname -- "$from")
+case "$(basename -- "$from")" in . | ..) source_parent=$(cd -- "$from/.." && pwd) ;; esac
+for other in "$from/issue.txt" "$parent"/*/issue.txt "$source_parent"/*/issue.txt; do
   [ -f "$other" ] || continue
   for key in number program package app-id web-cache web-state; do
     value=$(field "$key" "$other")
