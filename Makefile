@@ -102,7 +102,11 @@ soak: build windows web
 	SOAK_BUSY=4 bash tests/web/soak_web.sh $(SOAK_SECONDS) $(WEB_BUILD)/site || status=1; \
 	exit $$status
 
-# make new-issue DIR=issues/24 - the next issue's folder, made from ISSUE (docs/writing-an-issue.md)
+# make new-issue DIR=issues/24 - the next issue's folder, made from ISSUE (docs/writing-an-issue.md).
+# DIR is a folder's name as it is written: make expands nothing in it ($ and all) and the
+# shell gets it quoted, so spaces, quotes and ; are parts of the name.
+override DIR := $(value DIR)
+shell-quote = '$(subst ','\'',$(1))'
 new-issue:
-	@[ -n "$(DIR)" ] || { echo "make new-issue DIR=issues/NN"; exit 2; }
-	@bash tools/newissue/new-issue.sh --from $(ISSUE) $(DIR)
+	@[ -n $(call shell-quote,$(DIR)) ] || { echo "make new-issue DIR=issues/NN"; exit 2; }
+	@bash tools/newissue/new-issue.sh --from $(call shell-quote,$(ISSUE)) -- $(call shell-quote,$(DIR))

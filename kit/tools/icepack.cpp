@@ -1,7 +1,9 @@
 // icepack [--picture] IN OUT     packs IN into an ICE 2.4 file OUT
 // icepack --unpack IN OUT        unpacks an ICE file
 //
-// Our own packer, for making packed test files; see kit/tools/ice_pack.h.
+// Our own packer, for making packed test files; see kit/tools/ice_pack.h. IN is a
+// regular file of at most 16 MiB; OUT is written whole under a temporary name and
+// renamed into place, and may not be IN.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,21 +29,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: icepack [--picture] IN OUT\n       icepack --unpack IN OUT\n");
     return 2;
   }
+  const char* inPath = argv[at];
+  const char* outPath = argv[at + 1];
   std::vector<uint8_t> in, out;
-  if (!kit::tools::ReadFile(argv[at], in)) {
-    std::fprintf(stderr, "icepack: %s\n", kit::tools::CannotMessage("read", argv[at]).c_str());
+  std::string error;
+  if (!kit::tools::CheckOutput(inPath, outPath, error) || !kit::tools::ReadFile(inPath, in, error)) {
+    std::fprintf(stderr, "icepack: %s\n", error.c_str());
     return 1;
   }
-  std::string error;
   bool ok = unpack ? kit::IceDepack(in.data(), in.size(), 64u << 20, out, error) : kit::IcePack(in, picture, out, error);
   if (!ok) {
-    std::fprintf(stderr, "icepack: %s: %s\n", argv[at], error.c_str());
+    std::fprintf(stderr, "icepack: %s: %s\n", kit::OneLineText(inPath).c_str(), error.c_str());
     return 1;
   }
-  if (!kit::tools::WriteFile(argv[at + 1], out)) {
-    std::fprintf(stderr, "icepack: %s\n", kit::tools::CannotMessage("write", argv[at + 1]).c_str());
+  if (!kit::tools::WriteFile(outPath, out, error)) {
+    std::fprintf(stderr, "icepack: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %zu -> %zu bytes\n", argv[at + 1], in.size(), out.size());
+  std::printf("%s: %zu -> %zu bytes\n", outPath, in.size(), out.size());
   return 0;
 }

@@ -24,6 +24,7 @@
 
 #include "kit/api68/api68.h"
 #include "kit/api68/message_text.h"
+#include "kit/tools/file_bytes.h"
 
 namespace {
 
@@ -203,11 +204,12 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (output.empty()) output = DefaultOutput(input);
-  // The output is a regular file or is not there yet (a link to a regular file counts;
-  // it is replaced by the new file): a FIFO or a device is refused, not waited on.
-  struct stat existing;
-  if (stat(output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    std::fprintf(stderr, "sc68render: cannot write %s: not a regular file\n", kit::OneLineText(output).c_str());
+  // The output is a regular file other than the input, or is not there yet (a link to a
+  // regular file counts; it is replaced by the new file): a FIFO or a device is refused,
+  // not waited on.
+  std::string outputError;
+  if (!kit::tools::CheckOutput(input.c_str(), output.c_str(), outputError)) {
+    std::fprintf(stderr, "sc68render: %s\n", outputError.c_str());
     return kExitFailed;
   }
 
