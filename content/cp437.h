@@ -47,8 +47,8 @@ constexpr char32_t kCp437Glyphs[256] = {
 
 // The byte that shows `c`, or -1 when code page 437 has none (and for U+0000).
 inline int32_t UnicodeToCp437(char32_t c) {
-  if (c == 0) return -1;
-  if (c >= 0x20 && c <= 0x7E) return static_cast<int32_t>(c);
+  if (c < 0x20) return -1;  // the control characters: codes 1..31 show other characters
+  if (c <= 0x7E) return static_cast<int32_t>(c);
   for (int32_t code = 1; code < 256; ++code) {
     if (kCp437Glyphs[code] == c) return code;
   }
