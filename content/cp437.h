@@ -1,6 +1,7 @@
 // Code page 437: the Unicode character that each of the 256 byte codes shows.
-// Codes 1..31 and 127 are the graphic glyphs the font draws for them (the
-// control meanings play no part in the magazine's text); code 0 is never text.
+// Codes 1..31 and 127 are the code page's graphic glyphs (the control meanings play
+// no part in the magazine's text); code 0 is never text. The reader's font draws
+// codes 32..255, so the texts it draws may not hold codes 1..31 (reader/issue_check.h).
 #pragma once
 #include <cstdint>
 
