@@ -120,9 +120,10 @@ class PreviewTest : public ReaderTest {
     sectionTitles = kSectionTitles;
     issueTitle = kIssueTitle;
     SetTuneTitles();
-    // The store holds the compiled content again for the tests after these.
+    // The store holds the content again that the tests after these stand on.
     tickerText = std::string(kTickerLeadingSpaces, ' ');
     BuildContent();
+    UseIssue22Sections();
     fs::remove_all(dir);
   }
   // Frames until `done` holds, at most `limit`; the frames it took, or -1.
