@@ -41,7 +41,13 @@ EOF
 
 section="$issue/sections/01.txt"
 cp "$section" "$E2E_TMP/01.txt.good"
-page=$(VELDRUNE_RENDER_PREVIEW="$issue" e2e_render page 1 1 1)
+# Section 1 opens at its first line; a section that fits the window (33 lines) is held
+# at line 0.
+if [ "$(wc -l <"$section")" -gt 33 ]; then
+  page=$(VELDRUNE_RENDER_PREVIEW="$issue" e2e_render page 1 1 1)
+else
+  page=$(VELDRUNE_RENDER_PREVIEW="$issue" e2e_render page 1 0 0)
+fi
 python3 -c "print(); print('\t' * 2498); print('<END>')" >"$E2E_TMP/tabs.txt"
 python3 -c "print(); print('\t' * (2 * 1024 * 1024 - 8)); print('<END>')" >"$E2E_TMP/huge.txt"
 [ "$(stat -c %s "$E2E_TMP/huge.txt")" -le $((2 * 1024 * 1024)) ] || e2e_fail "the 2 MiB section is over 2 MiB"
