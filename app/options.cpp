@@ -6,6 +6,7 @@
 #include "content/content_data.h"
 #include "content/issue_names.h"
 #include "platform/file_io.h"
+#include "reader/preview.h"
 
 #ifndef VELDRUNE_VERSION
 #error "VELDRUNE_VERSION must hold the program's version (the build sets it)"
@@ -45,9 +46,18 @@ void TakeExport(const char* value, OptionsOutcome& outcome) {
   }
   startOptions.exportDirectory = value;
 }
+// An argument as a message shows it: on one line, and cut when very long.
+std::string Shown(const std::string& argument) { return MessageField(argument, 80); }
+
 void TakePreview(const char* value, OptionsOutcome& outcome) {
   if (value[0] == '\0') {
     outcome.error = "'--preview' needs an issue folder";
+    return;
+  }
+  // A mistyped folder is said once, here, rather than as a fault of each of its texts.
+  const std::string fault = PreviewFolderFault(value);
+  if (!fault.empty()) {
+    outcome.error = "--preview '" + Shown(value) + "': " + fault;
     return;
   }
   startOptions.previewDirectory = value;
@@ -70,9 +80,6 @@ const OptionRow kOptionTable[] = {
 std::string Usage(const std::string& fault) {
   return std::string(kProgramName) + ": " + fault + "; see '" + kProgramName + " --help'\n";
 }
-
-// An argument as a message shows it: on one line, and cut when very long.
-std::string Shown(const std::string& argument) { return MessageField(argument, 80); }
 
 const OptionRow* FindOption(const std::string& name) {
   for (const OptionRow& row : kOptionTable) {
@@ -150,5 +157,8 @@ OptionsOutcome ReadOptions(int32_t argc, const char* const* argv) {
     if (!outcome.error.empty()) return fail(outcome.error);
     if (!outcome.start) return outcome;
   }
+  // --export writes the built-in issue; the preview's texts are for the screen.
+  if (!startOptions.previewDirectory.empty() && !startOptions.exportDirectory.empty())
+    return fail("'--preview' and '--export' cannot be given together");
   return outcome;
 }

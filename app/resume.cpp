@@ -44,6 +44,9 @@ void LoadResumeAtStart() {
 
 void OfferResume() {
   const ResumeState& s = savedState;
+  // A place past its section's end (a section since cut short, or a state file from
+  // elsewhere) is nowhere to go back to: nothing is offered (the volume stays).
+  if (s.line >= SectionEndLine(s.section)) return;
   const bool opening = s.section == 1 && s.line <= 1 && s.tune == 1 && s.soundOff == 0;
   if (opening) return;
   offered = true;

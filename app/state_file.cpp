@@ -4,11 +4,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "content/issue_names.h"
 #include "platform/file_io.h"
 
 namespace {
 
-constexpr std::string_view kMagic = "veldrune-state 1";
+// The first line. A file of the first form names no issue: it is read as this issue's
+// (each issue keeps its state in a folder of its own), its place checked against the
+// sections like any other (app/resume.cpp).
+constexpr std::string_view kMagic = "veldrune-state 2";
+constexpr std::string_view kMagicWithoutIssue = "veldrune-state 1";
+constexpr std::string_view kIssueField = "issue ";
 constexpr std::string_view kEnd = "end";
 
 struct Field {
@@ -43,6 +49,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 std::string FormatResumeState(const ResumeState& state) {
   std::string text(kMagic);
   text += '\n';
+  text += std::string(kIssueField) + kIssueNumber + "\n";
   for (const Field& f : kFields) text += std::string(f.name) + " " + std::to_string(state.*f.value) + "\n";
   text += kEnd;
   text += '\n';
@@ -51,9 +58,17 @@ std::string FormatResumeState(const ResumeState& state) {
 
 bool ParseResumeState(std::string_view text, ResumeState& out) {
   if (text.size() > size_t(kStateFileMaxBytes) || text.empty() || text.back() != '\n') return false;
-  const std::vector<std::string_view> lines = Lines(text);
+  std::vector<std::string_view> lines = Lines(text);
+  if (lines.empty()) return false;
+  if (lines.front() == kMagic) {
+    // Another issue's state (copied, or left by a build of another issue) is not ours.
+    if (lines.size() < 2 || lines[1] != std::string(kIssueField) + kIssueNumber) return false;
+    lines.erase(lines.begin() + 1);
+  } else if (lines.front() != kMagicWithoutIssue) {
+    return false;
+  }
   constexpr size_t kFieldCount = sizeof kFields / sizeof kFields[0];
-  if (lines.size() != kFieldCount + 2 || lines.front() != kMagic || lines.back() != kEnd) return false;
+  if (lines.size() != kFieldCount + 2 || lines.back() != kEnd) return false;
   ResumeState state;
   for (size_t i = 0; i < kFieldCount; ++i) {
     const Field& f = kFields[i];

@@ -1,7 +1,8 @@
 // Where the reader was when the program last ended: section and line, tune, sound
 // switch and music volume, kept in a small text file in the user's state folder.
-// A file that is damaged, cut short, too large or not ours is ignored: the
-// program then starts as if it had never run.
+// The file names the issue it belongs to. A file that is damaged, cut short, too
+// large, another issue's or not ours is ignored: the program then starts as if it had
+// never run.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,7 +22,8 @@ struct ResumeState {
 };
 
 // The text written to the file, and its reading: false (and `out` untouched)
-// unless the text is exactly one well-formed state with every value in range.
+// unless the text is exactly one well-formed state of this issue (or of the older
+// form, which names no issue) with every value in range.
 std::string FormatResumeState(const ResumeState& state);
 bool ParseResumeState(std::string_view text, ResumeState& out);
 

@@ -1,6 +1,7 @@
 // Code page 437: the Unicode character that each of the 256 byte codes shows.
-// Codes 1..31 and 127 are the graphic glyphs the font draws for them (the
-// control meanings play no part in the magazine's text); code 0 is never text.
+// Codes 1..31 and 127 are the code page's graphic glyphs (the control meanings play
+// no part in the magazine's text); code 0 is never text. The reader's font draws
+// codes 32..255, so the texts it draws may not hold codes 1..31 (reader/issue_check.h).
 #pragma once
 #include <cstdint>
 
@@ -47,8 +48,8 @@ constexpr char32_t kCp437Glyphs[256] = {
 
 // The byte that shows `c`, or -1 when code page 437 has none (and for U+0000).
 inline int32_t UnicodeToCp437(char32_t c) {
-  if (c == 0) return -1;
-  if (c >= 0x20 && c <= 0x7E) return static_cast<int32_t>(c);
+  if (c < 0x20) return -1;  // the control characters: codes 1..31 show other characters
+  if (c <= 0x7E) return static_cast<int32_t>(c);
   for (int32_t code = 1; code < 256; ++code) {
     if (kCp437Glyphs[code] == c) return code;
   }

@@ -43,6 +43,13 @@ void AssignInks() {
   for (int32_t s = 1; s <= kLastSection; ++s) AssignSectionInks(contentStore, s);
 }
 
+int32_t SectionEndLine(int32_t section) {
+  for (int32_t i = 0; i <= kLastContentLine; ++i) {
+    if (contentStore.lineText[i][section] == kEndTag) return i;
+  }
+  return 1;
+}
+
 void LoadSection(int32_t section) {
   int32_t lineCount = -1;
   for (int32_t i = 0; i <= kLastContentLine; ++i) {

@@ -38,6 +38,9 @@ void AssignInks();
 // The same for one section of any store.
 void AssignSectionInks(ContentStore& store, int32_t section);
 
+// The line number of a section's first "<END>" (its length), or 1 if it has none.
+int32_t SectionEndLine(int32_t section);
+
 // Copies a section (0..13) into viewLines and sets readerState's lineCount (the
 // index of its first "<END>", or 1 if it has none), topLine 1 and lineOffset 1.
 void LoadSection(int32_t section);

@@ -17,11 +17,11 @@ const char* const kColourTags[] = {"<WHITE>", "<RED>",    "<GREEN>",  "<BLUE>",
                                    "<GREY>",  "<YELLOW>", "<PURPLE>", "<CYAN>"};
 
 // Where the faults go and how files are read, for the duration of one public call.
-std::vector<IssueFault>* sink = nullptr;
+IssueFaults* sink = nullptr;
 const ReadTextFile* reader = nullptr;
 
 struct Session {
-  Session(std::vector<IssueFault>& faults, const ReadTextFile& read) {
+  Session(IssueFaults& faults, const ReadTextFile& read) {
     sink = &faults;
     reader = &read;
   }
@@ -32,10 +32,13 @@ struct Session {
 };
 
 void Report(const std::string& file, int32_t line, int32_t column, const std::string& message) {
-  sink->push_back({file, line, column, message});
+  sink->Add({file, line, column, message});
 }
 
-size_t FaultCount() { return sink->size(); }
+size_t FaultCount() { return sink->count; }
+
+// The first character of code page 437 that the reader's font draws.
+constexpr int32_t kFirstDrawnCode = 32;
 
 std::string CodePointName(char32_t c) {
   char buffer[16];
@@ -112,7 +115,9 @@ bool DecodeUtf8(const std::string& file, int32_t lineNumber, const std::string& 
     } else if ((lead & 0xF8) == 0xF0) {
       extra = 3, c = lead & 0x07, least = 0x10000;
     } else {
-      Report(file, lineNumber, column, "invalid UTF-8 (byte 0x" + CodePointName(lead).substr(2) + " cannot start a character)");
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(lead));
+      Report(file, lineNumber, column, std::string("invalid UTF-8 (byte ") + byte + " cannot start a character)");
       return false;
     }
     for (int32_t k = 1; k <= extra; ++k) {
@@ -139,10 +144,13 @@ std::string HintFor(char32_t c) {
   return "";
 }
 
+// Whether a text is drawn by the reader's font (codes 32..255) or only encoded.
+enum class Glyphs { kDrawn, kAnyCode };
+
 // The line from character `start` on in code page 437; false (with a report at
-// each character that has no byte) otherwise.
+// each character that has no byte, or no glyph when the text is drawn) otherwise.
 bool EncodeCp437(const std::string& file, int32_t lineNumber, const std::u32string& text, size_t start,
-                 std::string& out) {
+                 std::string& out, Glyphs glyphs = Glyphs::kDrawn) {
   out.clear();
   bool ok = true;
   for (size_t i = start; i < text.size(); ++i) {
@@ -150,6 +158,13 @@ bool EncodeCp437(const std::string& file, int32_t lineNumber, const std::u32stri
     if (code < 0) {
       Report(file, lineNumber, static_cast<int32_t>(i) + 1,
              "character " + CodePointName(text[i]) + " has no code-page-437 byte" + HintFor(text[i]));
+      ok = false;
+      continue;
+    }
+    if (glyphs == Glyphs::kDrawn && code < kFirstDrawnCode) {
+      Report(file, lineNumber, static_cast<int32_t>(i) + 1,
+             "character " + CodePointName(text[i]) + " is code " + std::to_string(code) +
+                 " of code page 437, which the reader's font does not draw (it has codes 32..255)");
       ok = false;
       continue;
     }
@@ -454,10 +469,14 @@ std::string FaultText(const IssueFault& fault) {
   return where + ": " + fault.message;
 }
 
-bool CompileIssueTexts(const std::string& dir, const ReadTextFile& read, IssueText& text,
-                       std::vector<IssueFault>& faults) {
+void IssueFaults::Add(IssueFault fault) {
+  if (listed.size() < kFaultsListed) listed.push_back(std::move(fault));
+  ++count;
+}
+
+bool CompileIssueTexts(const std::string& dir, const ReadTextFile& read, IssueText& text, IssueFaults& faults) {
   const Session session(faults, read);
-  const size_t before = faults.size();
+  const size_t before = faults.count;
   for (int32_t s = 1; s <= kSections; ++s) {
     char name[32];
     std::snprintf(name, sizeof name, "/sections/%02d.txt", s);
@@ -470,20 +489,18 @@ bool CompileIssueTexts(const std::string& dir, const ReadTextFile& read, IssueTe
     text.scrollerCredits = scroller[1];
   }
   CompileTitles(dir + "/titles.txt", dir + "/titles.txt", text);
-  return faults.size() == before;
+  return faults.count == before;
 }
 
-bool CompileReaderWords(const std::string& path, const ReadTextFile& read, IssueText& text,
-                        std::vector<IssueFault>& faults) {
+bool CompileReaderWords(const std::string& path, const ReadTextFile& read, IssueText& text, IssueFaults& faults) {
   const Session session(faults, read);
   text.help.clear();
   return CompileWords(path, path, text);
 }
 
-bool EncodeTextFile(const std::string& path, const ReadTextFile& read, std::string& bytes,
-                    std::vector<IssueFault>& faults) {
+bool EncodeTextFile(const std::string& path, const ReadTextFile& read, std::string& bytes, IssueFaults& faults) {
   const Session session(faults, read);
-  const size_t before = faults.size();
+  const size_t before = faults.count;
   std::vector<std::string> raw;
   bytes.clear();
   if (ReadLines(path, path, raw)) {
@@ -491,10 +508,11 @@ bool EncodeTextFile(const std::string& path, const ReadTextFile& read, std::stri
       std::u32string decoded;
       std::string line;
       const int32_t lineNumber = static_cast<int32_t>(i) + 1;
-      if (DecodeUtf8(path, lineNumber, raw[i], decoded) && EncodeCp437(path, lineNumber, decoded, 0, line)) {
+      if (DecodeUtf8(path, lineNumber, raw[i], decoded) &&
+          EncodeCp437(path, lineNumber, decoded, 0, line, Glyphs::kAnyCode)) {
         bytes += line + "\n";
       }
     }
   }
-  return faults.size() == before;
+  return faults.count == before;
 }

@@ -25,6 +25,16 @@ struct IssueFault {
 // the line is 0.
 std::string FaultText(const IssueFault& fault);
 
+// The faults of a reading. A careless file can hold millions (a section of tabs): the
+// first kFaultsListed are kept whole, the rest only counted.
+constexpr size_t kFaultsListed = 200;
+struct IssueFaults {
+  std::vector<IssueFault> listed;  // the first kFaultsListed faults found, in order
+  size_t count = 0;                // every fault found, listed or not
+  bool empty() const { return count == 0; }
+  void Add(IssueFault fault);
+};
+
 // The largest text file of an issue that is read: 5,000 lines of 80 three-byte
 // characters and their newlines fit, with room to spare.
 constexpr size_t kIssueFileMaxBytes = 2 * 1024 * 1024;
@@ -49,14 +59,16 @@ struct IssueText {
 
 // Checks and compiles the issue's texts in `dir`: sections/01.txt .. 13.txt,
 // ticker.txt, scroller.txt and titles.txt. Files are named in faults as `dir`/name.
-// True when there was no fault; every fault found is appended to `faults`.
-bool CompileIssueTexts(const std::string& dir, const ReadTextFile& read, IssueText& text,
-                       std::vector<IssueFault>& faults);
+// True when there was no fault; every fault found is added to `faults`.
+//
+// The reader's font draws codes 32..255: a character of codes 1..31 (the look-alikes
+// U+263A, U+263B, U+2665 ...) is refused where it stands, in the sections, the titles
+// and the engine's words.
+bool CompileIssueTexts(const std::string& dir, const ReadTextFile& read, IssueText& text, IssueFaults& faults);
 
 // The same for the engine's words (content/reader.txt, or a copy at `path`).
-bool CompileReaderWords(const std::string& path, const ReadTextFile& read, IssueText& text,
-                        std::vector<IssueFault>& faults);
+bool CompileReaderWords(const std::string& path, const ReadTextFile& read, IssueText& text, IssueFaults& faults);
 
-// A whole file's text as code-page-437 lines (each ending in '\n').
-bool EncodeTextFile(const std::string& path, const ReadTextFile& read, std::string& bytes,
-                    std::vector<IssueFault>& faults);
+// A whole file's text as code-page-437 lines (each ending in '\n'), codes 1..255: the
+// code page itself, whether the font draws a code or not.
+bool EncodeTextFile(const std::string& path, const ReadTextFile& read, std::string& bytes, IssueFaults& faults);

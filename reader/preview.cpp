@@ -71,7 +71,8 @@ void ShowFaultPage() {
     contentStore.lineText[i][kFaultSection].clear();
     contentStore.lineInk[i][kFaultSection] = kFaultInk;
   }
-  const int32_t last = std::min<int32_t>(static_cast<int32_t>(lines.size()), kLastContentLine);
+  // Lines 1..last, and the <END> after them: never past the store's last line.
+  const int32_t last = std::min<int32_t>(static_cast<int32_t>(lines.size()), kLastContentLine - 1);
   for (int32_t i = 0; i < last; ++i) {
     contentStore.lineText[i + 1][kFaultSection] = lines[static_cast<size_t>(i)];
     contentStore.lineInk[i + 1][kFaultSection] = i < 4 ? kHeadInk : kFaultInk;
@@ -123,9 +124,12 @@ void Load() {
   ++preview.loads;
   preview.stamps = CurrentStamps();
   IssueText text;
-  std::vector<IssueFault> faults;
-  const bool good = CompileIssueTexts(preview.directory, ReadFileText, text, faults);
-  preview.faults = faults;
+  IssueFaults faults;
+  // A folder that has gone (or holds no issue any more) is one fault, not one a file.
+  const std::string folderFault = PreviewFolderFault(preview.directory);
+  if (!folderFault.empty()) faults.Add({preview.directory, 0, 0, folderFault});
+  const bool good = folderFault.empty() && CompileIssueTexts(preview.directory, ReadFileText, text, faults);
+  preview.faults = std::move(faults);
   if (!good) {
     ShowFaultPage();
     return;
@@ -140,15 +144,35 @@ void Load() {
 
 }  // namespace
 
-std::vector<std::string> FaultPageLines(const std::string& directory, const std::vector<IssueFault>& faults) {
+std::vector<std::string> FaultPageLines(const std::string& directory, const IssueFaults& faults) {
   // Line 1 of a section only shows its bottom pixel row.
   std::vector<std::string> lines = {""};
   AppendWrapped(lines, PlainCp437("PREVIEW OF " + directory));
-  AppendWrapped(lines, std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults") +
+  AppendWrapped(lines, std::to_string(faults.count) + (faults.count == 1 ? " fault" : " faults") +
                            ": the page shows again as soon as the files are saved without them.");
   lines.push_back("");
-  for (const IssueFault& fault : faults) AppendWrapped(lines, PlainCp437(FaultText(fault)));
+  // Each fault whole or not at all, with a line kept for those that are not shown.
+  size_t shown = 0;
+  for (const IssueFault& fault : faults.listed) {
+    std::vector<std::string> wrapped;
+    AppendWrapped(wrapped, PlainCp437(FaultText(fault)));
+    if (lines.size() + wrapped.size() + 1 > static_cast<size_t>(kFaultPageMaxLines)) break;
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+    ++shown;
+  }
+  if (shown < faults.count) lines.push_back("... and " + std::to_string(faults.count - shown) + " more");
+  if (lines.size() > static_cast<size_t>(kFaultPageMaxLines)) lines.resize(static_cast<size_t>(kFaultPageMaxLines));
   return lines;
+}
+
+std::string PreviewFolderFault(const std::string& directory) {
+  std::string why;
+  if (!IsFolder(directory, why)) return why;
+  for (const std::string& file : WatchedFiles()) {
+    const FileStamp stamp = StampOf(directory + "/" + file);
+    if (stamp.present || stamp.error != 0) return "";
+  }
+  return "it holds none of an issue's texts (sections/01.txt .. 13.txt, ticker.txt, scroller.txt, titles.txt)";
 }
 
 void StartPreview(const std::string& directory) {

@@ -30,9 +30,9 @@ inline bool BuiltIssueIs22() { return std::strcmp(kIssueNumber, "22") == 0; }
 inline void UseIssue22Sections() {
   if (BuiltIssueIs22()) return;
   IssueText text;
-  std::vector<IssueFault> faults;
+  IssueFaults faults;
   const bool good = CompileIssueTexts(VELDRUNE_SOURCE_DIR "/issues/22", ReadFileText, text, faults);
-  ASSERT_TRUE(good) << faults.size() << " faults in issues/22, the first: " << FaultText(faults.front());
+  ASSERT_TRUE(good) << faults.count << " faults in issues/22, the first: " << FaultText(faults.listed.front());
   for (int32_t s = 1; s <= kSectionCount; ++s) {
     const std::vector<std::string>& lines = text.sectionLines[s];
     for (int32_t i = 0; i <= kLastContentLine; ++i) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -140,6 +144,58 @@ TEST(OptionsTest, ReaderOptionsAreRecorded) {
   EXPECT_FALSE(startOptions.calm || startOptions.highContrast);
   for (const char* option : {"--calm", "--high-contrast", "--export DIR"})
     EXPECT_NE(OptionsHelp().find(std::string("\n  ") + option + " "), std::string::npos) << option;
+}
+
+// --preview takes an issue folder: one that is missing, not a folder or empty is
+// refused once, by name; with --export it is refused whichever comes first.
+TEST(OptionsTest, PreviewNeedsAnIssueFolderAndNoExport) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("veldrune-options-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "empty");
+  fs::create_directories(dir / "issue" / "sections");
+  std::ofstream(dir / "issue" / "ticker.txt") << "news\n";
+  std::ofstream(dir / "plain") << "x\n";
+  const std::string d = dir.string();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;  // after "veldrune: ", before "; see 'veldrune --help'"
+  } cases[] = {
+      {{"--preview", d + "/issue"}, ""},
+      {{"--preview", d + "/missing"}, "--preview 'D/missing': there is no such folder"},
+      {{"--preview", d + "/plain"}, "--preview 'D/plain': it is not a folder"},
+      {{"--preview", d + "/plain/x"}, "--preview 'D/plain/x': there is no such folder"},
+      {{"--preview", d + "/empty"},
+       "--preview 'D/empty': it holds none of an issue's texts (sections/01.txt .. 13.txt, ticker.txt, scroller.txt, "
+       "titles.txt)"},
+      {{"--preview", d + "/issue", "--export", d + "/out"}, "'--preview' and '--export' cannot be given together"},
+      {{"--export=" + d + "/out", "--window", "--preview=" + d + "/issue"},
+       "'--preview' and '--export' cannot be given together"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> arguments;
+    std::string line;
+    for (const std::string& a : c.arguments) {
+      arguments.push_back(a.c_str());
+      line += " [" + a + "]";
+    }
+    SCOPED_TRACE("veldrune" + line);
+    const OptionsOutcome outcome = Read(arguments);
+    std::string expected = c.error;
+    if (expected.empty()) {
+      EXPECT_TRUE(outcome.start);
+      EXPECT_EQ(outcome.error, "");
+      EXPECT_EQ(startOptions.previewDirectory, c.arguments[1]);
+      continue;
+    }
+    for (size_t at = expected.find("'D/"); at != std::string::npos; at = expected.find("'D/", at + 1))
+      expected.replace(at + 1, 1, d);
+    EXPECT_FALSE(outcome.start);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.error, Named("veldrune: ") + expected + Named("; see 'veldrune --help'\n"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "app/resume.h"
 #include "app/state_file.h"
+#include "content/issue_names.h"
 #include "content/reader_words.h"
 #include "platform/audio_output.h"
 #include "reader/help_overlay.h"
@@ -227,6 +229,27 @@ TEST_F(ResumeTest, OfferEndsAfterTenSeconds) {
   EXPECT_EQ(tuneTable.soundOff, 0);
 }
 
+// A place its section does not reach (another issue's state in the older form, which
+// names no issue; a section since cut short) is not offered; the line before the
+// section's <END> is.
+TEST_F(ResumeTest, APlacePastItsSectionsEndIsNotOffered) {
+  const int32_t end = SectionEndLine(5);
+  const struct {
+    int32_t line;
+    bool offered;
+  } cases[] = {{end - 1, true}, {end, false}, {1200 + end, false}, {5000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + " of a section of " + std::to_string(end));
+    WriteState("veldrune-state 1\nsection 5\nline " + std::to_string(c.line) + "\ntune 3\nsound-off 0\nvolume 5\nend\n");
+    LoadResumeAtStart();
+    EXPECT_EQ(OutputVolume(), 5);
+    stripNotes.resumeFrames = 0;
+    OfferResume();
+    EXPECT_EQ(stripNotes.resumeFrames > 0, c.offered);
+    EXPECT_EQ(TakeResumeOffer(), c.offered);
+  }
+}
+
 TEST_F(ResumeTest, BadFilesAreIgnored) {
   const std::string good = FormatResumeState(ResumeState{13, 100, 3, 0, 5});
   const std::string cases[] = {
@@ -234,6 +257,8 @@ TEST_F(ResumeTest, BadFilesAreIgnored) {
       std::string(good).replace(good.find("line"), 4, "lime"),  // damaged
       good + std::string(4000, '\n'),                         // oversized
       "<?xml version=\"1.0\"?>\n<state/>\n",                    // foreign
+      // another issue's (its program keeps its state elsewhere; this one was copied here)
+      std::string(good).replace(good.find("issue ") + 6, std::strlen(kIssueNumber), "9" + std::string(kIssueNumber)),
   };
   for (const std::string& bytes : cases) {
     WriteState(bytes);

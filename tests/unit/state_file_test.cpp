@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/state_file.h"
+#include "content/issue_names.h"
 
 namespace {
 
@@ -45,6 +47,17 @@ TEST_F(StateFileTest, WrittenStateReadsBackAndReplacesTheOld) {
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
 }
 
+// The file names its issue; a file of the older form, which names none, is read as
+// this issue's.
+TEST_F(StateFileTest, TheFileNamesItsIssueAndTheOlderFormIsStillRead) {
+  const std::string text = FormatResumeState(ResumeState{5, 1200, 3, 1, 4});
+  EXPECT_EQ(text.substr(0, text.find("section")), "veldrune-state 2\nissue " + std::string(kIssueNumber) + "\n");
+  WriteRaw("veldrune-state 1\nsection 5\nline 1200\ntune 3\nsound-off 1\nvolume 4\nend\n");
+  ResumeState read;
+  ASSERT_TRUE(LoadResumeState(path, read));
+  EXPECT_EQ(read, (ResumeState{5, 1200, 3, 1, 4}));
+}
+
 TEST_F(StateFileTest, BadFilesAreIgnoredAndLeaveTheStateAlone) {
   const std::string good = FormatResumeState(ResumeState{7, 30, 2, 0, 6});
   std::string oversized = good;
@@ -69,7 +82,10 @@ TEST_F(StateFileTest, BadFilesAreIgnoredAndLeaveTheStateAlone) {
       {"volume zero", FormatResumeState(ResumeState{1, 1, 1, 0, 0})},
       {"sound 2", FormatResumeState(ResumeState{1, 1, 1, 2, 8})},
       {"foreign text", "[Settings]\nvolume=3\n"},
-      {"foreign version", "veldrune-state 2\n" + good.substr(good.find('\n') + 1)},
+      {"foreign version", "veldrune-state 3\n" + good.substr(good.find('\n') + 1)},
+      {"another issue's", std::string(good).replace(good.find("issue ") + 6, std::strlen(kIssueNumber), "9" + std::string(kIssueNumber))},
+      {"no issue named", std::string(good).erase(good.find("issue "), good.find("section") - good.find("issue "))},
+      {"the older form naming an issue", "veldrune-state 1\n" + good.substr(good.find('\n') + 1)},
       {"binary", std::string("\x7f" "ELF\0\0\x01\xff\n", 9)},
       {"extra line", good + "tune 4\n"},
       {"number overflow", "veldrune-state 1\nsection 99999999999999999999\nline 1\ntune 1\nsound-off 0\nvolume 8\nend\n"},

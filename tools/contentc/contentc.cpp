@@ -117,20 +117,20 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return true;
 }
 
-int32_t PrintFaults(const std::vector<IssueFault>& faults) {
-  for (size_t i = 0; i < faults.size() && i < kMaxReported; ++i) {
-    std::fprintf(stderr, "%s\n", FaultText(faults[i]).c_str());
+int32_t PrintFaults(const IssueFaults& faults) {
+  for (size_t i = 0; i < faults.listed.size() && i < kMaxReported; ++i) {
+    std::fprintf(stderr, "%s\n", FaultText(faults.listed[i]).c_str());
   }
-  if (faults.size() > kMaxReported) std::fprintf(stderr, "... and %zu more\n", faults.size() - kMaxReported);
-  std::fprintf(stderr, "contentc: the content has %zu fault%s; nothing was generated\n", faults.size(),
-               faults.size() == 1 ? "" : "s");
+  if (faults.count > kMaxReported) std::fprintf(stderr, "... and %zu more\n", faults.count - kMaxReported);
+  std::fprintf(stderr, "contentc: the content has %zu fault%s; nothing was generated\n", faults.count,
+               faults.count == 1 ? "" : "s");
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<IssueFault> faults;
+  IssueFaults faults;
   if (argc == 4 && std::string(argv[1]) == "--encode") {
     std::string bytes;
     if (!EncodeTextFile(argv[2], ReadFile, bytes, faults)) return PrintFaults(faults);
