@@ -264,8 +264,8 @@ bool CopyToTexture(const ScreenBuffer& screen) {
 }  // namespace
 
 int32_t Present(const ScreenBuffer& screen) {
-  // The frame since the last Present has read the input: the messages that came in
-  // meanwhile are the next frame's.
+  // The frame that ran since the last Present has read its input; the messages
+  // dispatched now are the next frame's.
   BeginMessageBatch();
   SDL_Event event;
   while (SDL_PollEvent(&event)) DispatchEvent(event);
