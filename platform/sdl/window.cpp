@@ -264,6 +264,9 @@ bool CopyToTexture(const ScreenBuffer& screen) {
 }  // namespace
 
 int32_t Present(const ScreenBuffer& screen) {
+  // The frame that ran since the last Present has read its input; the messages
+  // dispatched now are the next frame's.
+  BeginMessageBatch();
   SDL_Event event;
   while (SDL_PollEvent(&event)) DispatchEvent(event);
   if (!windowState.window) return 1;

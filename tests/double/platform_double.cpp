@@ -5,6 +5,7 @@ PlatformDouble platformDouble;
 void ResetPlatformDouble() {
   platformDouble = PlatformDouble{};
   ResetInputState();
+  BeginMessageBatch();  // the input scripted before the first frame is its batch
 }
 
 void SetCloseEndsProgram(bool closeEnds) { platformDouble.closeEndsProgram = closeEnds; }
@@ -24,6 +25,7 @@ int32_t Open(const char* title, int32_t width, int32_t height) {
 
 int32_t Present(const ScreenBuffer& screen) {
   const int32_t frame = platformDouble.presentCount++;
+  BeginMessageBatch();  // as the adapters do: what is scripted from here on is the next frame's
   if (platformDouble.onPresent) platformDouble.onPresent(frame, screen);
   return 1;
 }

@@ -201,9 +201,8 @@ e2e_click() {  # e2e_click X Y
 }
 
 # e2e_key KEYNAME CHECK...: holds the key down until the command CHECK succeeds (it
-# looks for the key's effect; polled every tenth of a second), then lets it go. A frame
-# that takes long on a busy machine still sees the key down (a tap shorter than a frame
-# reads as "pressed since" without "down now", which the program ignores on purpose).
+# looks for the key's effect; polled every tenth of a second), then lets it go: a key
+# held as a user holds it, over many frames (test_quick_press.sh taps keys instead).
 # Gives up after 10 s with the key released and status 1.
 e2e_key() {
   local key=$1

@@ -191,6 +191,31 @@ TEST_F(HotspotTest, SoundAndTuneClicksShareALockOfFifteenFrames) {
   EXPECT_EQ(readerState.transition, 1);
 }
 
+// A click whose press and release both come between two frames.
+TEST_F(HotspotTest, AClickShorterThanAFrameCountsOnce) {
+  NotePointerMove(100, 120);  // section 4
+  NoteLeftButton(true);
+  NoteLeftButton(false);
+  ReaderTestFrame();
+  EXPECT_EQ(readerState.currentSection, 4);
+  RunFrames(30);
+  EXPECT_EQ(readerState.currentSection, 4);
+  // On the sound switch: one toggle, where a held button toggles every fifteen frames.
+  NotePointerMove(735, 65);
+  NoteLeftButton(true);
+  NoteLeftButton(false);
+  NoteLeftButton(true);
+  NoteLeftButton(false);
+  RunFrames(20);  // held, the button would toggle it at frames 0 and 15
+  EXPECT_EQ(tuneTable.soundOff, 1);
+  // On the exit button: the reader ends after the frame of the click.
+  NotePointerMove(35, 65);
+  NoteLeftButton(true);
+  NoteLeftButton(false);
+  EXPECT_TRUE(ReaderTestFrame());
+  EXPECT_FALSE(ReaderTestFrame());
+}
+
 TEST_F(HotspotTest, EachTuneButtonSelectsItsTuneAndSlidingOntoOneCounts) {
   const struct {
     int32_t x, tune;

@@ -4,6 +4,7 @@
 
 #include "embedded/introTune.h"
 #include "app/options.h"
+#include "app/reader_keys.h"
 #include "app/startup.h"
 #include "platform/input_state.h"
 #include "gfx/screen.h"
@@ -27,6 +28,7 @@ class SpineTest : public ::testing::Test {
   void SetUp() override {
     ResetPlatformDouble();
     ResetReader();
+    ResetReaderKeys();  // no search line or help left open by another test
     introButton = 0;
     exitRequested = 0;
     tuneTable.currentTune = 1;
@@ -115,11 +117,39 @@ TEST_F(SpineTest, TheEscapeThatEndsTheIntroDoesNotEndTheReader) {
   SwitchToReader();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ReaderFrame()) << "ESC still held reads 0x8000";
   NoteKey(kKeyEscape, false);
-  NoteKey(kKeyEscape, true);
-  NoteKey(kKeyEscape, false);
-  EXPECT_TRUE(ReaderFrame()) << "a tap between two polls is not a press";
+  EXPECT_TRUE(ReaderFrame());
   NoteKey(kKeyEscape, true);
   EXPECT_FALSE(ReaderFrame());
+}
+
+// Press and release both between two frames, as a tap-to-click or scripted input sends
+// them: each counts as one press.
+TEST_F(SpineTest, APressShorterThanAFrameLeavesTheIntroAndEndsTheReader) {
+  const struct {
+    const char* what;
+    void (*press)(bool);
+    int32_t framesShown;  // after the press, before the intro ends
+  } presses[] = {
+      {"ESC", [](bool down) { NoteKey(kKeyEscape, down); }, 0},
+      {"the button", NoteLeftButton, 1},  // the frame that sees the button is still shown
+  };
+  for (const auto& p : presses) {
+    ResetPlatformDouble();
+    introButton = 0;
+    ASSERT_EQ(Startup(), 0);
+    EXPECT_TRUE(IntroFrame());
+    p.press(true);
+    p.press(false);
+    int32_t shown = 0;
+    while (shown < 5 && IntroFrame()) ++shown;
+    EXPECT_EQ(shown, p.framesShown) << p.what;
+    StopSc68Replay();
+  }
+  SwitchToReader();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ReaderFrame());
+  NoteKey(kKeyEscape, true);
+  NoteKey(kKeyEscape, false);
+  EXPECT_FALSE(ReaderFrame()) << "a quick ESC did not end the reader";
 }
 
 TEST_F(SpineTest, TheExitHotspotEndsTheReaderAfterItsFrame) {
