@@ -88,7 +88,7 @@ target_link_libraries(veldrune PRIVATE veldrune_web_core
   ${VELDRUNE_WEB_DEPS}/lib/libxmp.a ${VELDRUNE_WEB_DEPS}/lib/libz.a)
 target_link_options(veldrune PRIVATE
   --js-library ${page_library}
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432)
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc)
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 set(icon_dir ${CMAKE_SOURCE_DIR}/packaging/icons)
 add_custom_command(TARGET veldrune POST_BUILD
@@ -96,6 +96,11 @@ add_custom_command(TARGET veldrune POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/site/icons
   COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/veldrune-32.png ${icon_dir}/veldrune-256.png
     ${CMAKE_BINARY_DIR}/site/icons/
+  # The icon a browser asks every site for by its fixed name (the issue's page, which
+  # names no icon of its own, among them): the small pictures, packed by the native
+  # build's icopack.
+  COMMAND ${VELDRUNE_HOST_BUILD}/tools/icopack/icopack ${CMAKE_BINARY_DIR}/site/favicon.ico
+    ${icon_dir}/veldrune-16.png ${icon_dir}/veldrune-32.png
   VERBATIM)
 
 # The page for reading without the program: the native build's --export, which holds
