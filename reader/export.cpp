@@ -262,27 +262,35 @@ std::string SectionHtml(int32_t section) {
         ++end;
     }
     // A drawn picture (a logo) is set smaller to fit on a narrow screen instead (class pic).
-    body += kind == Kind::kProse ? "<span class=\"p\">" : kind == Kind::kPicture ? "<span class=\"a pic\">" : "<span class=\"a\">";
-    int32_t runInk = -1;
-    bool runPicture = false;
+    // Its runs of one ink: where there is one, the block carries it.
+    struct Run {
+      int32_t ink;
+      bool picture;
+      std::string text;
+    };
+    std::vector<Run> runs;
     for (int32_t l = line; l < end; ++l) {
       const std::string& lineText = contentStore.lineText[l][section];
       const int32_t ink = contentStore.lineInk[l][section];
       const bool picture = PictureLine(lineText);
       // A blank line in a block takes the ink around it.
-      if (runInk >= 0 && Filled(lineText) > 0 && (ink != runInk || picture != runPicture)) {
-        body += "</span>";
-        runInk = -1;
-      }
-      if (runInk < 0) {
-        runInk = ink;
-        runPicture = picture;
-        body += "<span class=\"i" + std::to_string(ink) + "\"" + (picture ? " aria-hidden=\"true\"" : "") + ">";
-      }
-      AppendEscaped(body, Cp437ToUtf8(lineText));
-      body += '\n';
+      if (runs.empty() || (Filled(lineText) > 0 && (ink != runs.back().ink || picture != runs.back().picture)))
+        runs.push_back(Run{ink, picture, {}});
+      AppendEscaped(runs.back().text, Cp437ToUtf8(lineText));
+      runs.back().text += '\n';
     }
-    body += "</span></span>";
+    const auto open = [](const char* block, const Run& run) {
+      return std::string("<span class=\"") + block + "i" + std::to_string(run.ink) + "\"" +
+             (run.picture ? " aria-hidden=\"true\"" : "") + ">";
+    };
+    const char* const block = kind == Kind::kProse ? "p" : kind == Kind::kPicture ? "a pic" : "a";
+    if (runs.size() == 1) {
+      body += open((std::string(block) + " ").c_str(), runs[0]) + runs[0].text + "</span>";
+    } else {
+      body += std::string("<span class=\"") + block + "\">";
+      for (const Run& run : runs) body += open("", run) + run.text + "</span>";
+      body += "</span>";
+    }
     line = end;
   }
   return body;

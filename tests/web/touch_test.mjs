@@ -189,10 +189,12 @@ try {
     const running = await t.until('Module.webAudioFigures().state === "running"', 1000);
     const after = Date.now() - tapped;
     const sound = await t.read('({ sources: Module._web_audio_sources(), ...Module.webAudioFigures() })');
+    const keyInIntro = await t.box('#search-key');
     check(ready && running && sound.sources > 0,
       `the first tap starts the intro with its sound running within a second (${running ? `${after} ms` : sound.state}, ${sound.sources} source)`);
     check(words[1] - words[0] < 14 * 16 - 16 && !rowsUsed[0] && !rowsUsed[1],
       `a touch screen's start picture says "TAP TO START" on one line (white from x ${words[0]} to ${words[1]}, rows 264/312 ${rowsUsed})`);
+    check(keyInIntro === null, 'the search key does not show during the intro');
     await t.close();
   }
 
@@ -216,10 +218,14 @@ try {
       await sleep(ms);
       await t.cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: px, y: py, button: 'left', clickCount: 1 });
     };
-    for (const [how, press] of [['a finger', (x, y) => t.tap(x, y, 100)], ['the mouse', (x, y) => mouseClick(x, y, 100)]]) {
+    // (The closing picture's widest line: "THANKS FOR READING", 18 cells, where a finger
+    // was last; "CLICK OR PRESS A KEY", 20, for the mouse.)
+    for (const [how, press, cells] of [['a finger', (x, y) => t.tap(x, y, 100), 18], ['the mouse', (x, y) => mouseClick(x, y, 100), 20]]) {
       await press(38, 67);
       await sleep(400);
       const closing = await t.grab();
+      const words = columnsOf(closing, { x: 0, y: 230, w: 800, h: 140 }, [255, 255, 255]);
+      const keyShown = await t.box('#search-key');
       const silent = (await t.read('Module._web_audio_sources()')) === 0;
       await sleep(2000);
       const later = await t.grab();
@@ -227,6 +233,8 @@ try {
       check(barsAtTheirRows(closing) && silent && barsAtTheirRows(later) && stillSilent &&
         differing(closing, later, { x: 0, y: 0, w: 800, h: 600 }) === 0,
         `EXIT pressed 100 ms by ${how} shows the closing picture, still there and silent two seconds later`);
+      check(Math.ceil((words[1] - words[0]) / 16) === cells && keyShown === null,
+        `the closing picture's words are those for ${how} (widest line ${words[1] - words[0] + 1} pixels), with no search key`);
       await press(400, 590);
       await sleep(800);
       check((await t.read('Module._web_audio_sources()')) > 0 && !barsAtTheirRows(await t.grab()),
@@ -288,6 +296,9 @@ try {
   {
     const t = await touchPage(844, 390, true);
     await t.open();
+    const hint = await t.read(`[!document.getElementById('offer').hidden,
+      Array.from(document.querySelectorAll('#offer p')).every((p) => p.hidden || !/sideways/.test(p.textContent))]`);
+    check(hint[0] && hint[1], `a phone already held sideways is offered the web page without the advice to turn it (${hint})`);
     await t.tapOn('#start-anyway');
     await sleep(300);
     await t.enterReader();
