@@ -292,7 +292,8 @@ try {
 
   // No page element covers the picture (elementFromPoint over a grid of its points is the
   // canvas) or another control (each control's own points are its own), with the link
-  // to the issue's page and the reader's search key both showing.
+  // to the issue's page and the reader's search key both showing: below the picture,
+  // beside it, or (a window of the picture's own shape) in a strip it leaves free.
   {
     const t = await touchPage(844, 390, true);
     await t.open();
@@ -302,7 +303,7 @@ try {
     await t.tapOn('#start-anyway');
     await sleep(300);
     await t.enterReader();
-    for (const [width, height] of [[844, 390], [740, 360], [360, 740], [1024, 768]]) {
+    for (const [width, height] of [[844, 390], [740, 360], [360, 740], [1024, 768], [640, 480]]) {
       await t.page.setViewport({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
       await sleep(300);
       await t.page.screenshot({ path: path.join(tmp, `layout-${width}x${height}.png`) });
@@ -325,6 +326,11 @@ try {
         };
         grid(picture, 24, 0);
         controls.forEach((e) => grid(e, 5, 0.25));
+        // And no two of their boxes overlap at all.
+        const boxes = [picture, ...controls].map((e) => [e.id, e.getBoundingClientRect()]);
+        boxes.forEach(([a, p], i) => boxes.slice(i + 1).forEach(([b, q]) => {
+          if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom) covered.push(a + ' overlaps ' + b);
+        }));
         const r = picture.getBoundingClientRect();
         return { covered: covered.slice(0, 4), count: covered.length, controls: controls.map((e) => e.id),
                  picture: Math.round(r.width) + 'x' + Math.round(r.height) };
