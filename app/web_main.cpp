@@ -4,9 +4,10 @@
 // tune, then the reader follows as in the native edition, and ESC there ends the
 // magazine with a closing picture, where a click, a tap or a key starts reading again
 // where it was. On a touch screen the pictures say "tap", the resume offer over the
-// ticker is taken by a tap on it, and the page shows its search key with the reader. The reader's place is kept as the native edition
-// keeps it, in the browser's storage (platform/web): at ESC, and whenever the page is
-// hidden or left while the reader runs, since a tab usually ends by being closed.
+// ticker is taken by a tap on it, and the page shows its search key with the reader.
+// The reader's place is kept as the native edition keeps it, in the browser's storage
+// (platform/web): at ESC, and whenever the page is hidden or left while the reader
+// runs, since a tab usually ends by being closed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
