@@ -3,18 +3,22 @@
 // (browsers sound only after a gesture); the first click starts the intro with its
 // tune, then the reader follows as in the native edition, and ESC there ends the
 // magazine with a closing picture, where a click, a tap or a key starts reading again
-// where it was. The reader's place is kept as the native edition
-// keeps it, in the browser's storage (platform/web): at ESC, and whenever the page is
-// hidden or left while the reader runs, since a tab usually ends by being closed.
+// where it was. On a touch screen the pictures say "tap", the resume offer over the
+// ticker is taken by a tap on it, and the page shows its search key with the reader.
+// The reader's place is kept as the native edition keeps it, in the browser's storage
+// (platform/web): at ESC, and whenever the page is hidden or left while the reader
+// runs, since a tab usually ends by being closed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/resume.h"
 #include "app/startup.h"
+#include "content/reader_words.h"
 #include "content/web_pages.h"
 #include "embedded/backgroundBmp.h"
 #include "embedded/tuneModule1.h"
@@ -22,8 +26,11 @@
 #include "embedded/tuneModule3.h"
 #include "embedded/tuneModule4.h"
 #include "gfx/background.h"
+#include "gfx/painter/canvas.h"
+#include "gfx/painter/layout.h"
 #include "gfx/screen.h"
 #include "intro/intro_scene.h"
+#include "music/synth/song.h"
 #include "music/tune_table.h"
 #include "platform/platform.h"
 #include "platform/web/frames.h"
@@ -32,9 +39,7 @@
 #include "reader/reader_state.h"
 #include "reader/scroll.h"
 #include "reader/search.h"
-#include "gfx/painter/canvas.h"
-#include "gfx/painter/layout.h"
-#include "music/synth/song.h"
+#include "reader/strip.h"
 
 // The web edition makes its background picture and its four tunes in the page, from
 // their text sources (written into the build by cmake/Web.cmake), with the same code
@@ -66,6 +71,14 @@ constexpr double kErrorWaitMs = 3000.0;
 struct WebRun {
   Stage stage = Stage::kStartPage;
   bool buttonSeenDown = false;
+  // The press that closed the magazine (EXIT, held) is still down: its release reads
+  // nothing again; the next press does.
+  bool closingPressHeld = false;
+  // The reader's last frame saw the button down (a tap on the resume offer is a press
+  // that begins over it).
+  bool readerButtonDown = false;
+  // The start or closing picture shown was the one for fingers.
+  bool pageForFingers = false;
   uint32_t keyPressesAtClose = 0;
   double errorUntil = 0.0;
 };
@@ -146,6 +159,47 @@ void ShowPage(const char* const (&lines)[N]) {
   Present(introScreen);
 }
 
+// The start and the closing picture, in the words for the last input.
+void ShowStartPage() {
+  run.pageForFingers = FingerWasLastInput();
+  if (run.pageForFingers) {
+    ShowPage(kStartPageLinesTouch);
+  } else {
+    ShowPage(kStartPageLines);
+  }
+}
+
+void ShowClosingPage() {
+  run.pageForFingers = FingerWasLastInput();
+  if (run.pageForFingers) {
+    ShowPage(kClosingPageLinesTouch);
+  } else {
+    ShowPage(kClosingPageLines);
+  }
+}
+
+// The resume offer over the ticker: its words for the last input ("Tap here" on a
+// touch screen), and a press that begins over the strip while it shows takes it.
+// (Fingers have no Backspace.)
+void ResumeOfferByTouch() {
+  const bool down = LeftButton() != 0;
+  const bool pressed = down && !run.readerButtonDown;
+  run.readerButtonDown = down;
+  StripNotes& n = stripNotes;
+  if (n.resumeFrames <= 0 || SearchOpen()) return;
+  const bool finger = FingerWasLastInput();
+  const char* const words = finger ? kResumeOfferTouch : kResumeOffer;
+  const char* const other = finger ? kResumeOffer : kResumeOfferTouch;
+  if (n.resumeOffer.starts_with(other)) n.resumeOffer = words + n.resumeOffer.substr(std::strlen(other));
+  // The strip and a few rows above and below it, for a fingertip: nothing else
+  // lies there.
+  constexpr int32_t kReach = 8;
+  const bool shown = n.volumeFrames == 0 && n.messageFrames == 0;
+  const int32_t x = PointerX(), y = PointerY();
+  if (pressed && shown && kStripLeft <= x && x <= kStripRight && kStripY - kReach <= y && y < kStripY + 12 + kReach)
+    TakeResumeOffer();
+}
+
 // A finger on the reader's text pulls it; everywhere else it presses.
 bool FingerPullsText(int32_t x, int32_t y) {
   const TextWindow& w = readerState.textWindow;
@@ -166,11 +220,15 @@ void Close() {
   SaveResumeAtExit();
   KeepUserState();
   StopTune();
-  ShowPage(kClosingPageLines);
+  SetReaderShown(false);
+  ShowClosingPage();
   ShowSystemPointer(true);
   GetAsyncKeyState(kKeyEscape);  // the ESC that closed is not a key to read again with
   run.keyPressesAtClose = KeyPressCount();
-  run.buttonSeenDown = LeftButton() != 0;
+  // A press that closed (EXIT, by a finger or a held click) is not also the press that
+  // reads again: its release is waited out.
+  run.buttonSeenDown = false;
+  run.closingPressHeld = LeftButton() != 0;
   run.stage = Stage::kClosed;
 }
 
@@ -181,6 +239,8 @@ void ReadAgain() {
   for (int32_t k = 0; k < kKeyCount; ++k) GetAsyncKeyState(Key(k));  // the key that woke it counts no further
   if (tuneTable.soundOff == 0) StartTune(tuneTable.currentTune);
   ShowSystemPointer(false);
+  run.readerButtonDown = LeftButton() != 0;
+  SetReaderShown(true);
   run.stage = Stage::kReader;
 }
 
@@ -192,6 +252,7 @@ void Step() {
   switch (run.stage) {
     case Stage::kStartPage: {
       GetAsyncKeyState(kKeyEscape);  // a press before the intro does not count in it
+      if (FingerWasLastInput() != run.pageForFingers) ShowStartPage();
       if (!Clicked()) {
         MakeAssetSlice();
         return;
@@ -214,11 +275,14 @@ void Step() {
       UseMadeAssets();
       SwitchToReader();
       run.stage = Stage::kReader;
+      run.readerButtonDown = LeftButton() != 0;
+      SetReaderShown(true);
       SetPageLeaving(KeepPlace);
       [[fallthrough]];
     case Stage::kReader:
       pointerHidden = FingerWasLastInput();
       ScrollByPixels(TakeFingerScroll());
+      ResumeOfferByTouch();
       if (!ReaderFrame()) {
         Close();
         return;
@@ -227,7 +291,14 @@ void Step() {
       return;
     case Stage::kClosed:
       TakeFingerScroll();
-      if (Clicked() || KeyPressCount() != run.keyPressesAtClose) ReadAgain();
+      if (FingerWasLastInput() != run.pageForFingers) ShowClosingPage();
+      if (run.closingPressHeld) {
+        run.closingPressHeld = LeftButton() != 0;
+      } else if (Clicked()) {
+        ReadAgain();
+        return;
+      }
+      if (KeyPressCount() != run.keyPressesAtClose) ReadAgain();
       return;
     case Stage::kErrorWait:
       // What went wrong has been said; the page ends after the same wait as natively.
@@ -258,7 +329,7 @@ WEB_HOOK double web_made_assets_milliseconds() { return made.milliseconds; }
 int main() {
   Open(kWindowTitle, kScreenWidth, kScreenHeight);
   LoadResumeAtStart();
-  ShowPage(kStartPageLines);
+  ShowStartPage();
   SetFingerDragArea(FingerPullsText);
   RunFrames(Step);
   return 0;

@@ -1,5 +1,7 @@
 #include "reader/export.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -128,6 +130,49 @@ bool PictureLine(std::string_view line) {
   return blocks >= 3;
 }
 
+// A line laid out in columns or drawn: block and box glyphs, a run of spaces between
+// its words (a table's columns) or a run of one punctuation mark (a chart's leader
+// dots, a drawn line). On a narrow screen such lines keep their columns (their box
+// scrolls sideways) while the prose around them reflows.
+bool ColumnLine(std::string_view line) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const size_t last = line.find_last_not_of(' ');
+  int32_t glyphs = 0;
+  int32_t spaces = 0;
+  int32_t marks = 0;
+  char previous = 0;
+  for (size_t i = first; i <= last; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if ((c >= 176 && c <= 223) || c == 254) ++glyphs;
+    spaces = c == ' ' ? spaces + 1 : 0;
+    const bool mark = c > ' ' && c < 128 && !std::isalnum(c);
+    marks = mark && char(c) == previous ? marks + 1 : (mark ? 1 : 0);
+    previous = char(c);
+    if (glyphs >= 3 || spaces >= 3 || marks >= 4) return true;
+  }
+  return false;
+}
+
+// The columns a line starts at and fills: its leading spaces, and its length without
+// trailing ones.
+size_t Indent(std::string_view line) { return std::min(line.find_first_not_of(' '), line.size()); }
+size_t Filled(std::string_view line) {
+  const size_t last = line.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+// True where `next` goes on with the paragraph of `line`: the same indent, and `line`
+// filled so far that `next`'s first word would not have fitted on it (so that short
+// lines, headings and lists keep their breaks).
+bool ParagraphGoesOn(std::string_view line, std::string_view next) {
+  constexpr size_t kFullLine = 72;
+  const size_t indent = Indent(next);
+  if (Indent(line) != indent) return false;
+  const size_t word = std::min(next.find(' ', indent), next.size()) - indent;
+  return Filled(line) + 1 + word > kFullLine;
+}
+
 // The colours of the rules and bars at their brightest, as the text view draws them.
 std::string RuleCss() {
   static constexpr const char* kRuleColours[kLastBarTag + 1] = {
@@ -160,6 +205,95 @@ std::string InkCss() {
     print += ".i" + std::to_string(ink) + "{color:" + kPrintInks[ink] + "}";
   }
   return css + "@media print{" + print + "}";
+}
+
+// A section's lines, each with its newline, in blocks: prose (class p: a paragraph,
+// which a narrow screen reflows), lines in columns (class a: kept as they are, their box
+// scrolled sideways where the screen is narrow, the blank lines between two of them
+// with them), drawn pictures likewise (class a pic: set smaller there), and between
+// the blocks the rules and bars and the blank lines. Within a
+// block, lines of one ink (and pictures, which a screen reader skips) share a span.
+std::string SectionHtml(int32_t section) {
+  enum class Kind { kBlank, kRule, kProse, kColumns, kPicture };
+  const int32_t count = SectionLineCount(section);
+  std::vector<Kind> kinds(size_t(count) + 1, Kind::kBlank);
+  for (int32_t line = 1; line < count; ++line) {
+    const std::string& text = contentStore.lineText[line][section];
+    kinds[size_t(line)] = BarTagNumber(text) != 0 ? Kind::kRule
+                          : Filled(text) == 0     ? Kind::kBlank
+                          : PictureLine(text)     ? Kind::kPicture
+                          : ColumnLine(text)      ? Kind::kColumns
+                                                  : Kind::kProse;
+  }
+  // Blank lines between two lines in columns (or two of a picture) belong to their block.
+  for (int32_t line = 1; line < count; ++line) {
+    const Kind kind = kinds[size_t(line)];
+    if (kind != Kind::kColumns && kind != Kind::kPicture) continue;
+    int32_t next = line + 1;
+    while (next < count && kinds[size_t(next)] == Kind::kBlank) ++next;
+    if (next < count && kinds[size_t(next)] == kind)
+      for (int32_t blank = line + 1; blank < next; ++blank) kinds[size_t(blank)] = kind;
+  }
+  std::string body;
+  int32_t line = 1;
+  while (line < count) {
+    const std::string& text = contentStore.lineText[line][section];
+    const Kind kind = kinds[size_t(line)];
+    if (kind == Kind::kRule) {
+      const int32_t tag = BarTagNumber(text);
+      body += std::string("<span class=\"") + (tag <= kLastRuleTag ? "rule" : "bar") + " h" + std::to_string(tag) +
+              "\" role=\"separator\" aria-hidden=\"true\">" + RuleText(tag) + "</span>\n";
+      ++line;
+      continue;
+    }
+    if (kind == Kind::kBlank) {
+      AppendEscaped(body, Cp437ToUtf8(text));
+      body += '\n';
+      ++line;
+      continue;
+    }
+    // A block: its lines, in runs of one ink.
+    int32_t end = line + 1;
+    if (kind != Kind::kProse) {
+      while (end < count && kinds[size_t(end)] == kind) ++end;
+    } else {
+      while (end < count && kinds[size_t(end)] == Kind::kProse &&
+             ParagraphGoesOn(contentStore.lineText[end - 1][section], contentStore.lineText[end][section]))
+        ++end;
+    }
+    // A drawn picture (a logo) is set smaller to fit on a narrow screen instead (class pic).
+    // Its runs of one ink: where there is one, the block carries it.
+    struct Run {
+      int32_t ink;
+      bool picture;
+      std::string text;
+    };
+    std::vector<Run> runs;
+    for (int32_t l = line; l < end; ++l) {
+      const std::string& lineText = contentStore.lineText[l][section];
+      const int32_t ink = contentStore.lineInk[l][section];
+      const bool picture = PictureLine(lineText);
+      // A blank line in a block takes the ink around it.
+      if (runs.empty() || (Filled(lineText) > 0 && (ink != runs.back().ink || picture != runs.back().picture)))
+        runs.push_back(Run{ink, picture, {}});
+      AppendEscaped(runs.back().text, Cp437ToUtf8(lineText));
+      runs.back().text += '\n';
+    }
+    const auto open = [](const char* block, const Run& run) {
+      return std::string("<span class=\"") + block + "i" + std::to_string(run.ink) + "\"" +
+             (run.picture ? " aria-hidden=\"true\"" : "") + ">";
+    };
+    const char* const block = kind == Kind::kProse ? "p" : kind == Kind::kPicture ? "a pic" : "a";
+    if (runs.size() == 1) {
+      body += open((std::string(block) + " ").c_str(), runs[0]) + runs[0].text + "</span>";
+    } else {
+      body += std::string("<span class=\"") + block + "\">";
+      for (const Run& run : runs) body += open("", run) + run.text + "</span>";
+      body += "</span>";
+    }
+    line = end;
+  }
+  return body;
 }
 
 void AppendArticle(std::string& out, const std::string& id, std::string_view title, const std::string& body) {
@@ -203,10 +337,13 @@ std::string IssueHtml() {
          "a{color:#b0fefc}h1,h2{font-size:1.1em;color:#fcfe7e}\n"
          "pre{font-family:inherit;font-size:1em;line-height:1.25;white-space:pre;overflow-x:auto;margin:0}\n"
          "article{border-top:1px solid #545254;padding-top:.5em;margin-top:1.5em;break-before:page}\n"
-         ".rule,.bar{display:inline-block;letter-spacing:0}.bar{font-weight:bold}\n"
-         // A narrow screen (a phone held upright) wraps the long lines instead of
-         // scrolling them sideways.
-         "@media (max-width:48em){pre{white-space:break-spaces;overflow-wrap:anywhere}.rule,.bar{max-width:100%;overflow:hidden}}\n";
+         ".rule,.bar{display:inline-block;letter-spacing:0}.bar{font-weight:bold}.p,.a{display:block}\n"
+         // A narrow screen (a phone held upright) reflows the prose and keeps the lines
+         // in columns as they are, each block of them scrolling sideways in its own
+         // box, or set smaller to fit where they are drawn pictures; rules and bars
+         // are cut to the width.
+         "@media (max-width:48em){pre{white-space:pre-wrap}.p{white-space:normal;overflow-wrap:anywhere}"
+         ".a{white-space:pre;overflow-x:auto}.pic{font-size:calc((100vw - 2em) / 49)}.rule,.bar{white-space:pre;max-width:100%;overflow:hidden;vertical-align:bottom}}\n";
   out += RuleCss() + "\n" + InkCss() + "\n";
   out += "@media print{body{background:#fff;color:#000;max-width:none}a,h1,h2{color:#000}"
          "article{border-color:#000}pre{white-space:pre-wrap}"
@@ -222,32 +359,13 @@ std::string IssueHtml() {
   out += "<li><a href=\"#ticker\">Ticker</a></li>\n<li><a href=\"#scroller\">Intro scroller</a></li>\n"
          "</ol>\n</nav>\n<main>\n";
 
-  for (int32_t s = 1; s <= kLastSection; ++s) {
-    std::string body;
-    const int32_t count = SectionLineCount(s);
-    for (int32_t line = 1; line < count; ++line) {
-      const std::string& text = contentStore.lineText[line][s];
-      const int32_t tag = BarTagNumber(text);
-      if (tag != 0) {
-        body += std::string("<span class=\"") + (tag <= kLastRuleTag ? "rule" : "bar") + " h" + std::to_string(tag) +
-                "\" role=\"separator\" aria-hidden=\"true\">" + RuleText(tag) + "</span>";
-      } else if (!text.empty()) {
-        body += "<span class=\"i" + std::to_string(contentStore.lineInk[line][s]) + "\"";
-        if (PictureLine(text)) body += " aria-hidden=\"true\"";
-        body += ">";
-        AppendEscaped(body, Cp437ToUtf8(text));
-        body += "</span>";
-      }
-      body += '\n';
-    }
-    AppendArticle(out, "section-" + std::to_string(s), kSectionTitles[s], body);
-  }
-  std::string ticker;
+  for (int32_t s = 1; s <= kLastSection; ++s) AppendArticle(out, "section-" + std::to_string(s), kSectionTitles[s], SectionHtml(s));
+  std::string ticker = "<span class=\"p\">";
   AppendEscaped(ticker, TickerPlainText());
-  AppendArticle(out, "ticker", "Ticker", ticker);
-  std::string scroller;
+  AppendArticle(out, "ticker", "Ticker", ticker + "</span>");
+  std::string scroller = "<span class=\"p\">";
   AppendEscaped(scroller, ScrollerPlainText());
-  AppendArticle(out, "scroller", "Intro scroller", scroller);
+  AppendArticle(out, "scroller", "Intro scroller", scroller + "</span>");
   out += "</main>\n</body>\n</html>\n";
   return out;
 }

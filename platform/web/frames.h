@@ -31,5 +31,10 @@ void SetFingerDragArea(FingerDragArea area);
 // The pixels fingers have pulled the text since the last call: above zero towards the
 // text's end.
 int32_t TakeFingerScroll();
-// True while the last input came from a finger (the program then hides its pointer).
+// True while the last input came from a finger (the program then hides its pointer
+// and says "tap" where it would say "click"); before any input, true on a screen
+// worked with fingers first.
 bool FingerWasLastInput();
+// The reader is shown (true) or another picture (the start, the intro, the closing
+// picture): the page shows its search key for touch screens only with the reader.
+void SetReaderShown(bool shown);

@@ -26,14 +26,86 @@ mergeInto(LibraryManager.library, {
     storageKey: '@VELDRUNE_WEB_STATE@',
     storedFileBytes: 4096,
 
+    // The picture and the page's own controls (the link to the issue's page, the search
+    // key) share the window without covering each other: the picture as large as it
+    // can be, whole-number scaled where it fits at least once, the controls in the
+    // bottom corners where the picture leaves room below it or beside it, or else in a
+    // strip the picture leaves free at the bottom.
+    gap: 8,
     fit: function () {
-      // Whole-number scaling where the picture fits at least once; smaller windows
-      // get the largest picture that fits.
-      var c = WEB.canvas;
-      var s = Math.min(window.innerWidth / c.width, window.innerHeight / c.height);
-      if (s >= 1) s = Math.floor(s);
-      c.style.width = c.width * s + 'px';
-      c.style.height = c.height * s + 'px';
+      // (The layout viewport's size: a phone's browser may zoom out over a picture that
+      // was too large for the window a moment ago.)
+      var c = WEB.canvas, W = document.documentElement.clientWidth, H = document.documentElement.clientHeight, gap = WEB.gap;
+      var scaleIn = function (w, h) {
+        var s = Math.min(w / c.width, h / c.height);
+        return s >= 1 ? Math.floor(s) : s;
+      };
+      var place = function (e, left, top) {
+        e.style.left = left + 'px';
+        e.style.top = top + 'px';
+        e.style.right = 'auto';
+        e.style.bottom = 'auto';
+      };
+      var picture = function (top, height) {
+        var s = scaleIn(W, height);
+        var w = c.width * s, h = c.height * s;
+        c.style.width = w + 'px';
+        c.style.height = h + 'px';
+        var r = {left: (W - w) / 2, top: top + (height - h) / 2, width: w, height: h};
+        place(c, r.left, r.top);
+        return r;
+      };
+      var shown = function (e) { return e && getComputedStyle(e).display !== 'none'; };
+      var link = document.getElementById('as-page'), key = document.getElementById('search-key');
+      if (!shown(link)) link = null;
+      if (!shown(key)) key = null;
+      var whole = picture(0, H);
+      if (!link && !key) return;
+      var keyBox = key ? key.getBoundingClientRect() : {width: 0, height: 0};
+      var keyW = key ? keyBox.width + gap : 0;
+      // The controls in the bottom corners, the link at most `width` wide: their
+      // boxes, to be held against the picture's.
+      var corners = function (width) {
+        var boxes = [];
+        if (link) {
+          link.style.maxWidth = Math.max(width, 1) + 'px';
+          var b = link.getBoundingClientRect();
+          place(link, gap, H - gap - b.height);
+          boxes.push({left: gap, top: H - gap - b.height, width: b.width, height: b.height});
+        }
+        if (key) {
+          place(key, W - gap - keyBox.width, H - gap - keyBox.height);
+          boxes.push({left: W - gap - keyBox.width, top: H - gap - keyBox.height, width: keyBox.width, height: keyBox.height});
+        }
+        return boxes;
+      };
+      var apart = function (a, b) {
+        return a.left + a.width <= b.left || b.left + b.width <= a.left || a.top + a.height <= b.top || b.top + b.height <= a.top;
+      };
+      var clear = function (boxes, r) { return boxes.every(function (b) { return apart(b, r); }); };
+      // Below the picture, in one row.
+      var row = W - 2 * gap - keyW;
+      var boxes = corners(row);
+      if (clear(boxes, whole)) return;
+      // Beside it: the link in the left margin, the key in the right one.
+      var margin = whole.left - 2 * gap;
+      if (margin >= 60 && (!key || keyBox.width <= margin)) {
+        boxes = corners(margin);
+        if (clear(boxes, whole) && boxes.every(function (b) { return b.top >= 0; })) return;
+      }
+      // A strip at the bottom, the picture smaller above it.
+      boxes = corners(row);
+      var strip = boxes.reduce(function (most, b) { return Math.max(most, b.height); }, 0) + 2 * gap;
+      picture(0, Math.max(H - strip, 1));
+    },
+
+    // A class of the page's body that the page's look follows (`finger`: the last input
+    // came from a finger; `reading`: the reader is shown); the layout is fitted again
+    // when one changes.
+    setLook: function (name, on) {
+      if (document.body.classList.contains(name) === on) return;
+      document.body.classList.toggle(name, on);
+      if (WEB.canvas) WEB.fit();
     },
 
     // On a screen where the picture would be drawn smaller than three quarters of its
@@ -43,6 +115,11 @@ mergeInto(LibraryManager.library, {
       var c = WEB.canvas;
       if (!offer || Math.min(window.innerWidth / c.width, window.innerHeight / c.height) >= 0.75) return;
       offer.hidden = false;
+      // A phone already held sideways needs no advice to turn it.
+      var hint = document.getElementById('turn-hint');
+      var sideways = function () { if (hint) hint.hidden = window.innerWidth > window.innerHeight; };
+      sideways();
+      window.addEventListener('resize', sideways);
       document.getElementById('start-anyway').addEventListener('click', function (e) {
         e.preventDefault();
         offer.hidden = true;
@@ -200,7 +277,7 @@ mergeInto(LibraryManager.library, {
 
     fingerDown: function (e) {
       WEB.fling = 0;
-      document.body.classList.add('finger');
+      WEB.setLook('finger', true);
       _web_note_finger(1);
       var p = WEB.pointAt(e);
       var drags = _web_finger_drags_at(p[0], p[1]) !== 0;
@@ -230,6 +307,8 @@ mergeInto(LibraryManager.library, {
       var f = WEB.finger;
       if (!f || f.id !== e.pointerId) return;
       WEB.finger = null;
+      // The pointer leaves with the finger: what it pressed keeps no hover.
+      _web_note_finger_lifted();
       if (f.mode === 'press') {
         _web_note_button(0);
       } else if (f.mode === 'pending' && !cancelled) {
@@ -292,13 +371,16 @@ mergeInto(LibraryManager.library, {
         if (e.pointerType === 'mouse') {
           WEB.pointAt(e);
           _web_note_finger(0);
-          document.body.classList.remove('finger');
+          WEB.setLook('finger', false);
         } else {
           WEB.fingerMove(e);
         }
       });
+      // A browser lets a page start its sound within a gesture: for the mouse that is
+      // the press, for a finger or a pen only the end of the touch (pointerup, touchend,
+      // click), so each of them starts the sound (once).
       c.addEventListener('pointerdown', function (e) {
-        WEB.startAudio();
+        if (e.pointerType === 'mouse') WEB.startAudio();
         e.preventDefault();
         if (e.pointerType !== 'mouse') {
           if (!WEB.finger) WEB.fingerDown(e);
@@ -310,11 +392,17 @@ mergeInto(LibraryManager.library, {
         if (e.button === 0) _web_note_button(1);
       });
       window.addEventListener('pointerup', function (e) {
-        if (e.pointerType !== 'mouse') { WEB.fingerUp(e, false); return; }
+        if (e.pointerType !== 'mouse') {
+          if (e.target === c) WEB.startAudio();
+          WEB.fingerUp(e, false);
+          return;
+        }
         WEB.pointAt(e);
         if (e.button === 0) _web_note_button(0);
       });
       window.addEventListener('pointercancel', function (e) { WEB.fingerUp(e, true); });
+      c.addEventListener('touchend', function () { WEB.startAudio(); });
+      c.addEventListener('click', function () { WEB.startAudio(); });
       c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
       window.addEventListener('wheel', function (e) {
         // One step per message: away from the user is up.
@@ -361,15 +449,29 @@ mergeInto(LibraryManager.library, {
       t.autocapitalize = 'off';
       t.autocomplete = 'off';
       t.spellcheck = false;
-      t.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px';
+      // (Unseen and untouchable: it covers nothing the finger or the mouse aims at.)
+      t.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px;pointer-events:none';
       document.body.appendChild(t);
+      // The field's text goes to the program as it is typed. A keyboard that composes
+      // (most phone keyboards, input methods) shows a word while it is being made ("d",
+      // "di", "dis", ...); only the word it commits is typed text.
+      var composing = false;
+      var take = function () {
+        Array.from(t.value).forEach(function (ch) { _web_note_text(ch.codePointAt(0)); });
+        t.value = '';
+      };
+      t.addEventListener('compositionstart', function () { composing = true; });
+      t.addEventListener('compositionend', function () {
+        composing = false;
+        take();
+      });
       t.addEventListener('input', function (e) {
+        if (composing || e.isComposing) return;
         if (e.inputType === 'deleteContentBackward') {
           _web_note_key(8, 1);
           _web_note_key(8, 0);
         }
-        Array.from(t.value).forEach(function (ch) { _web_note_text(ch.codePointAt(0)); });
-        t.value = '';
+        take();
       });
       // The search key for touch screens: opens the search line and the keyboard at once
       // (a keyboard opens only within the tap itself).
@@ -394,7 +496,10 @@ mergeInto(LibraryManager.library, {
   web_page_open__deps: ['$WEB'],
   web_page_open: function (title, width, height) {
     document.title = UTF8ToString(title);
-    if (WEB.canvas) return;
+    // Whether the screen is worked with fingers first (a phone, a tablet): true until
+    // the first input says otherwise.
+    var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+    if (WEB.canvas) return coarse;
     var c = document.getElementById('screen');
     c.width = width;
     c.height = height;
@@ -405,8 +510,8 @@ mergeInto(LibraryManager.library, {
     // address) the program converts the frame to RGBA for a 2D canvas.
     if (!/[?&]present=2d\b/.test(location.search)) WEB.gl = WEB.openGl(c);
     if (!WEB.gl) WEB.context = c.getContext('2d', {alpha: false});
-    WEB.fit();
     WEB.listen();
+    WEB.fit();
     WEB.offerPage();
     // What the tests read about the sound.
     Module['webAudioFigures'] = function () {
@@ -414,6 +519,14 @@ mergeInto(LibraryManager.library, {
               now: WEB.audio ? WEB.audio.currentTime : -1,
               state: WEB.audio ? WEB.audio.state : 'none', aheadFrames: WEB.aheadFrames};
     };
+    return coarse;
+  },
+
+  // The reader is shown (the search key belongs to it) or not (the start picture, the
+  // intro, the closing picture).
+  web_page_reading__deps: ['$WEB'],
+  web_page_reading: function (reading) {
+    WEB.setLook('reading', reading !== 0);
   },
 
   // True when the frame went to WebGL; false asks for the RGBA frame (web_page_present).

@@ -11,9 +11,16 @@ const CACHE = `${CACHE_PREFIX}-${VERSION}`;
 
 self.addEventListener('install', (event) => {
   // Revalidated with the server, so a changed file is never taken from the browser's
-  // ordinary cache.
+  // ordinary cache. The folder's page is asked for by the folder's address, as the
+  // visit that installs the worker has just loaded it (index.html by its own name
+  // would be fetched a second time).
+  const keep = (cache, f) => fetch(new Request(f === 'index.html' ? './' : f, { cache: 'no-cache' }))
+    .then((response) => {
+      if (!response.ok) throw new Error(`${f}: ${response.status}`);
+      return cache.put(f, response);
+    });
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
+    .then((cache) => Promise.all(FILES.map((f) => keep(cache, f))))
     .then(() => self.skipWaiting()));
 });
 

@@ -23,12 +23,13 @@
 
 // The page's side (page.js).
 extern "C" {
-void web_page_open(const char* title, int32_t width, int32_t height);
+int32_t web_page_open(const char* title, int32_t width, int32_t height);
 void web_page_present(const uint32_t* rgba, int32_t width, int32_t height);
 int32_t web_page_present_direct(const uint32_t* pixels, int32_t width, int32_t height);
 void web_page_show_pointer(int32_t show);
 void web_page_error(const char* caption, const char* text);
 void web_page_typing(int32_t typing);
+void web_page_reading(int32_t reading);
 void web_page_restore_state(const char* folder);
 void web_page_keep_state(const char* folder);
 }
@@ -65,6 +66,11 @@ struct PageWindow {
   FingerDragArea fingerDragArea = nullptr;
   int32_t fingerScroll = 0;
   bool fingerLast = false;
+  // A finger has lifted: once a frame has seen its button up, the pointer it moved
+  // leaves the picture's content for the top left corner, so that nothing stays
+  // hovered (a mouse's pointer stays where the mouse left it).
+  bool fingerLifted = false;
+  bool readerShown = false;
 };
 
 PageWindow page;
@@ -73,6 +79,7 @@ void Tick() {
   const double now = emscripten_get_now();
   ++page.ticks;
   if (!RunFrameAtRefresh(page.pacing, now) || !page.step) return;
+  const bool buttonUp = inputState.leftButton == 0;
   page.step();
   const double spent = emscripten_get_now() - now;
   page.stepMs += spent;
@@ -83,6 +90,9 @@ void Tick() {
   if (page.releaseHeld) {
     page.releaseHeld = false;
     NoteLeftButton(false);
+  } else if (page.fingerLifted && buttonUp && page.fingerLast) {
+    page.fingerLifted = false;
+    NotePointerMove(0, 0);
   }
 }
 
@@ -156,7 +166,12 @@ EMSCRIPTEN_KEEPALIVE int32_t web_finger_drags_at(int32_t x, int32_t y) {
 // moved up).
 EMSCRIPTEN_KEEPALIVE void web_note_finger_scroll(int32_t pixels) { page.fingerScroll += pixels; }
 // The last input came from a finger (1) or from a mouse or a key (0).
-EMSCRIPTEN_KEEPALIVE void web_note_finger(int32_t finger) { page.fingerLast = finger != 0; }
+EMSCRIPTEN_KEEPALIVE void web_note_finger(int32_t finger) {
+  page.fingerLast = finger != 0;
+  if (page.fingerLast) page.fingerLifted = false;  // a finger is down again
+}
+// The finger that worked the screen has lifted.
+EMSCRIPTEN_KEEPALIVE void web_note_finger_lifted() { page.fingerLifted = true; }
 EMSCRIPTEN_KEEPALIVE void web_note_wheel(int32_t direction) { NoteWheel(direction); }
 EMSCRIPTEN_KEEPALIVE void web_note_key(int32_t keyCode, int32_t down) { NoteKey(KeyOfCode(keyCode), down != 0); }
 EMSCRIPTEN_KEEPALIVE int32_t web_key_is_ours(int32_t keyCode) { return KeyOfCode(keyCode) != kKeyCount; }
@@ -223,6 +238,12 @@ int32_t TakeFingerScroll() {
 
 bool FingerWasLastInput() { return page.fingerLast; }
 
+void SetReaderShown(bool shown) {
+  if (shown == page.readerShown) return;
+  page.readerShown = shown;
+  web_page_reading(shown ? 1 : 0);
+}
+
 void KeepUserState() {
   if (page.stateRestored) web_page_keep_state(kStateFolder);
 }
@@ -231,7 +252,8 @@ void SetCloseEndsProgram(bool) {}
 void SetOpenOptions(bool, bool) {}
 
 int32_t Open(const char* title, int32_t width, int32_t height) {
-  web_page_open(title, width, height);
+  // Before any input, a screen worked with fingers first counts as touched by one.
+  page.fingerLast = web_page_open(title, width, height) != 0;
   return 1;
 }
 

@@ -16,6 +16,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
+  '.ico': 'image/vnd.microsoft.icon',
 };
 
 // Each file is compressed once for as long as it stays unchanged.

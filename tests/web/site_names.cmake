@@ -38,7 +38,7 @@ foreach(c IN LISTS cases)
   file(REMOVE_RECURSE ${site})
   veldrune_write_web_pages(${site})
   # The program's files stand in as empty ones; the service worker lists them.
-  foreach(f veldrune.js veldrune.wasm icons/veldrune-32.png icons/veldrune-256.png veldrune-${issue_no}.html)
+  foreach(f veldrune.js veldrune.wasm icons/veldrune-32.png icons/veldrune-256.png favicon.ico veldrune-${issue_no}.html)
     file(WRITE ${site}/${f} "")
   endforeach()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${SOURCE}/platform/web/sw.js

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The web edition in Debian's Chromium, headless, driven by puppeteer-core (pinned by
-# package-lock.json; it downloads no browser): web_test.mjs says what is checked.
-#   test_web.sh SITE_FOLDER NATIVE_BUILD
+# package-lock.json; it downloads no browser): web_test.mjs (or the SCRIPT named, such
+# as touch_test.mjs) says what is checked.
+#   test_web.sh SITE_FOLDER NATIVE_BUILD [SCRIPT]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 site=$1
 build=$2
+script=${3:-web_test.mjs}
 if [ ! -f "$site/index.html" ] || [ ! -f "$site/veldrune.wasm" ]; then
   echo "SKIPPED: no web edition in $site (make web builds it)"
   exit 77
@@ -20,4 +22,4 @@ if [ ! -f "$stamp" ] || ! cmp -s "$here/package-lock.json" "$stamp"; then
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-node "$here/web_test.mjs" "$site" "$build" "$tmp"
+node "$here/$script" "$site" "$build" "$tmp"

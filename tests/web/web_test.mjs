@@ -22,7 +22,7 @@
 // text under the finger (with no pointer drawn), a flick goes on and stops, the search
 // key opens the search line and the on-screen keyboard's field. At 360 x 740 the page
 // offers the web page first, which reads there without sideways scrolling at 16 px or
-// more. Offline (server gone, browser offline) a reload opens and plays; a page thread
+// more, its prose reflowing and its charts and pictures keeping their columns. Offline (server gone, browser offline) a reload opens and plays; a page thread
 // busy 100 ms every second for 10 s leaves no late audio block; a new site version
 // replaces the old cache online. No console error or unhandled rejection on the way.
 // A first visit fetches at most 500 kB (gzip -9). Prints the figures: time to first
@@ -538,6 +538,11 @@ try {
   check(issuePage.status === 200 && /^text\/html/.test(issuePage.headers.get('content-type')) &&
     issueText === fs.readFileSync(path.join(build, 'issue', 'veldrune-22.html'), 'utf8') && linked.length > 0,
     `the issue's web page is served beside the program and linked from it ("${linked}")`);
+  // The icon every browser asks a site for by its fixed name.
+  const favicon = await fetch(`${url}favicon.ico`);
+  const icon = Buffer.from(await favicon.arrayBuffer());
+  check(favicon.status === 200 && icon.subarray(0, 4).equals(Buffer.from([0, 0, 1, 0])) && icon.readUInt16LE(4) === 2,
+    `/favicon.ico is served, an icon file of two pictures (${favicon.status}, ${icon.length} bytes)`);
 
   // Fingers, in a page with touch emulated: a tap starts, a tap enters the reader, a
   // tap on a section button opens it; a finger dragged 120 pixels up moves the text
@@ -621,7 +626,10 @@ try {
   }
 
   // A phone held upright (360 x 740): the page offers the issue as a web page first,
-  // and that page reads well there: no sideways scrolling, text of 16 px or more.
+  // and that page reads well there: no sideways scrolling of the page, text of 16 px or
+  // more; its prose reflows within the width, while the lines in columns (charts,
+  // drawn pictures) keep to one line each, in boxes of their own within the width
+  // (which scroll sideways, or are set smaller for a picture), and the rules to one line.
   {
     const phone = await browser.newPage();
     await phone.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
@@ -630,16 +638,32 @@ try {
     const offered = await phone.evaluate(() => !document.getElementById('offer').hidden);
     await phone.screenshot({ path: path.join(tmp, 'phone-offer.png') });
     await Promise.all([phone.waitForNavigation({ waitUntil: 'load' }), phone.tap('#read-page')]);
-    const look = await phone.evaluate(() => ({
-      page: location.pathname,
-      sideways: document.documentElement.scrollWidth - window.innerWidth,
-      font: parseFloat(getComputedStyle(document.body).fontSize),
-      widest: Math.max(...Array.from(document.querySelectorAll('body *')).map((e) => e.getBoundingClientRect().right)) - window.innerWidth,
-    }));
+    const look = await phone.evaluate(() => {
+      const lineHeight = (e) => parseFloat(getComputedStyle(e).lineHeight);
+      const columns = Array.from(document.querySelectorAll('.a'));
+      const wrapped = columns.filter((b) => b.getBoundingClientRect().height >= (b.textContent.split('\n').length) * lineHeight(b));
+      return {
+        page: location.pathname,
+        sideways: document.documentElement.scrollWidth - window.innerWidth,
+        font: parseFloat(getComputedStyle(document.body).fontSize),
+        // (What a box of columns holds may reach past the width: the box scrolls.)
+        widest: Math.max(...Array.from(document.querySelectorAll('body *')).filter((e) => !e.parentElement.closest('.a'))
+          .map((e) => e.getBoundingClientRect().right)) - window.innerWidth,
+        columnBoxes: columns.length,
+        wrapped: wrapped.slice(0, 3).map((b) => b.textContent.slice(0, 30)),
+        pictures: document.querySelectorAll('.pic').length,
+        picturesOverflowing: Array.from(document.querySelectorAll('.pic')).filter((b) => b.scrollWidth > b.clientWidth + 1).length,
+        prose: document.querySelectorAll('.p').length,
+        proseOverflowing: Array.from(document.querySelectorAll('.p')).filter((b) => b.scrollWidth > b.clientWidth + 1).length,
+        tallRules: Array.from(document.querySelectorAll('.rule, .bar')).filter((r) => r.getBoundingClientRect().height > 1.5 * lineHeight(r)).length,
+      };
+    });
     await phone.screenshot({ path: path.join(tmp, 'phone-page.png') });
     check(offered && look.page.endsWith('/veldrune-22.html'), 'at 360 x 740 the page offers the issue as a web page');
-    check(look.sideways <= 0 && look.widest <= 0 && look.font >= 16,
-      `the issue's web page reads at 360 x 740: no sideways scrolling, body text ${look.font} px (${JSON.stringify(look)})`);
+    check(look.sideways <= 0 && look.widest <= 0 && look.font >= 16 && look.prose > 100 && look.proseOverflowing === 0,
+      `the issue's web page reads at 360 x 740: no sideways scrolling, body text ${look.font} px, the prose within the width (${JSON.stringify(look)})`);
+    check(look.columnBoxes > 20 && look.wrapped.length === 0 && look.pictures > 5 && look.picturesOverflowing === 0 && look.tallRules === 0,
+      `at 360 x 740 charts and drawn pictures keep their columns, one line each, the pictures set to fit, the rules one line (${JSON.stringify(look)})`);
     // The magazine anyway: the offer goes and the start picture waits for its tap.
     await phone.goto(url, { waitUntil: 'load' });
     await phone.tap('#start-anyway');
