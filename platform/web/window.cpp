@@ -79,7 +79,7 @@ void Tick() {
   const double now = emscripten_get_now();
   ++page.ticks;
   if (!RunFrameAtRefresh(page.pacing, now) || !page.step) return;
-  const bool buttonUp = inputState.leftButton == 0;
+  const bool buttonUp = !inputState.leftButton.down;
   page.step();
   const double spent = emscripten_get_now() - now;
   page.stepMs += spent;
