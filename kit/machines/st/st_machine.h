@@ -27,7 +27,8 @@
 // interpreter, MFP timers and interrupts. Any other call ends the track with
 // a message that names it. An exception the system itself would end the
 // program for (bus and address errors, illegal instructions and the like)
-// ends the track, unless the replay put its own handler in the vector.
+// ends the track, unless the replay put its own handler in the vector; a
+// division by zero, CHK or TRAPV returns and the replay goes on.
 #pragma once
 #include <cstdint>
 #include <memory>
