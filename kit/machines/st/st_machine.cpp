@@ -152,14 +152,16 @@ void StMachine::writeIo8(uint32_t address, uint8_t value) {
     // (replays writing register pairs with MOVEP at an odd offset rely on it).
     ++soundWrites_;
     ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
-    if (address & 2)
+    if (address & 2) {
+      if (trace_ && ym_.selected() < 16) trace_(machine::SoundTrace::kYm, static_cast<uint64_t>(now()), ym_.selected(), value, 1);
       ym_.writeData(value);
-    else
+    } else
       ym_.select(value);
     return;
   }
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
     ++soundWrites_;
+    if (trace_) trace_(machine::SoundTrace::kSte, static_cast<uint64_t>(now()), address & 0x3F, value, 1);
     syncSte();
     ste_.write(address & 0x3F, value);
     return;
@@ -181,6 +183,7 @@ uint16_t StMachine::readIo16(uint32_t address) {
 void StMachine::writeIo16(uint32_t address, uint16_t value) {
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
     ++soundWrites_;
+    if (trace_) trace_(machine::SoundTrace::kSte, static_cast<uint64_t>(now()), address & 0x3F, value, 2);
     syncSte();
     ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
     return;
@@ -244,6 +247,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   cpu.setUsp(kUserStackTop);
   cpu.setSsp(kStackTop - 4);
   Poke32(memory_.data(), kStackTop - 4, kIdle);
+  trace_(machine::SoundTrace::kInit, cpu.clock());
   cpu_->calls.begin(kInitBudgetCycles);
   cpu.jump(track.loadAddress);
   using Outcome = machine::CallRunner<StMachine>::Outcome;
@@ -343,6 +347,7 @@ void StMachine::callPlay() {
   Poke32(memory_.data(), kStackTop - 4, kIdle);
   cpu.setSr(0x2300);
   cpu.setSsp(kStackTop - 4);
+  trace_(machine::SoundTrace::kPlay, cpu.clock());
   cpu_->calls.begin(kPlayBudgetCycles);
   cpu.jump(loadAddress_ + 8);
 }

@@ -40,6 +40,7 @@
 #include "kit/machines/st/tos_memory.h"
 #include "kit/chips/ym2149/ym2149.h"
 #include "kit/machines/ram_bus.h"
+#include "kit/machines/sound_trace.h"
 
 namespace kit {
 namespace machine {
@@ -100,6 +101,10 @@ class StMachine {
   // The replay's writes to the YM-2149 and the STE's DMA sound since the
   // track started.
   uint64_t soundWrites() const { return soundWrites_; }
+
+  // Who hears of init, each play call and every sound-register write
+  // (cycles from the start of init); none by default.
+  void setTrace(const machine::SoundTrace& trace) { trace_ = trace; }
 
   Ym2149& ym() { return ym_; }
   Mfp68901& mfp() { return mfp_; }
@@ -170,6 +175,7 @@ class StMachine {
   int exception_ = -1;      // an unexpected exception, -1 for none
   std::string refused_;     // an operating-system call this machine does not answer
   uint64_t soundWrites_ = 0;
+  machine::SoundTrace trace_;
   TosMemory pool_;          // GEMDOS's free memory
   uint32_t dosound_ = 0;    // the sound interpreter's next command, 0 when idle
   int dosoundWait_ = 0;     // blanks before it reads on
