@@ -163,17 +163,28 @@ void StMachine::writeIo8(uint32_t address, uint8_t value) {
     ++soundWrites_;
     if (trace_) trace_(machine::SoundTrace::kSte, static_cast<uint64_t>(now()), address & 0x3F, value, 1);
     syncSte();
+    const int64_t due = nextSteCycle();
     ste_.write(address & 0x3F, value);
+    if (nextSteCycle() < due) cpu_->cpu.requestBreak();  // a frame now ends sooner (timer A may count it)
     return;
   }
   if ((address & 0xFFFFC0) == kMfpBase) {
     if (!(address & 1)) return;
     syncMfp();
+    const int64_t due = nextMfpCycle();
     mfp_.write(static_cast<int>((address & 0x3F) >> 1), value);
     updateInterrupt();
+    // The CPU runs in slices cut at the next timeout: a timer (re)started
+    // to time out sooner ends this slice, or its interrupts would wait for
+    // the slice's end and merge into one.
+    if (nextMfpCycle() < due) cpu_->cpu.requestBreak();
     return;
   }
-  if (address == kOsPort + 1) osCall(value);
+  if (address == kOsPort + 1) {
+    const int64_t due = nextMfpCycle();
+    osCall(value);
+    if (nextMfpCycle() < due) cpu_->cpu.requestBreak();  // Xbtimer started a timer
+  }
 }
 
 uint16_t StMachine::readIo16(uint32_t address) {
@@ -185,7 +196,9 @@ void StMachine::writeIo16(uint32_t address, uint16_t value) {
     ++soundWrites_;
     if (trace_) trace_(machine::SoundTrace::kSte, static_cast<uint64_t>(now()), address & 0x3F, value, 2);
     syncSte();
+    const int64_t due = nextSteCycle();
     ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
+    if (nextSteCycle() < due) cpu_->cpu.requestBreak();
     return;
   }
   // The sound chip and the MFP sit on the upper and lower byte of the bus:
