@@ -65,9 +65,11 @@ class StMachine {
   // A call that has not returned after this much CPU time has run away,
   // whatever the replay rate. Init may unpack and precompute for seconds;
   // a play call may run on into the passes after its own (play is not called
-  // again until it returns) up to its budget.
-  static constexpr int64_t kInitBudgetCycles = kCpuClock * 20;     // twenty seconds
-  static constexpr int64_t kPlayBudgetCycles = kCpuClock * 4 / 50;  // 80 ms
+  // again until it returns) up to its budget. A replay's first call may set
+  // up its tables while a digi-drum's timer takes most of the CPU: Mad Max's
+  // Arkanoid digi-drum replay's first call takes 165 ms, its others a few.
+  static constexpr int64_t kInitBudgetCycles = kCpuClock * 20;  // twenty seconds
+  static constexpr int64_t kPlayBudgetCycles = kCpuClock;       // one second
 
   struct Track {
     const uint8_t* data = nullptr;
