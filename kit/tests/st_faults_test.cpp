@@ -77,4 +77,46 @@ TEST(StFaults, TwoTimersInterruptAtTheirRatesWhereTheyMeet) {
   EXPECT_GE(a / b, 244.0 / 240.0) << a << " against " << b;
 }
 
+Bytes Words(std::initializer_list<uint16_t> words) {
+  Bytes bytes;
+  for (uint16_t w : words) bytes.push_back(static_cast<uint8_t>(w >> 8)), bytes.push_back(static_cast<uint8_t>(w));
+  return bytes;
+}
+
+// The ACIAs: a replay that waits for a transmit register to empty goes on;
+// one that sends notes to the MIDI port is refused with the reason at its
+// first byte, before any pass is heard.
+TEST(StFaults, AciasAnswerAndMidiMusicIsRefused) {
+  struct Case {
+    const char* name;
+    Bytes play;
+    const char* reason;  // nullptr: plays
+  } cases[] = {
+      // 1: btst #1,$fffffc00.w; beq.s 1b; move.b #$12,$fffffc02.w (the keyboard: no mouse)
+      {"keyboard", Words({0x0838, 0x0001, 0xFC00, 0x67F8, 0x11FC, 0x0012, 0xFC02}), nullptr},
+      // 1: btst #1,$fffffc04.w; beq.s 1b; move.b #$90,$fffffc06.w (a note on)
+      {"MIDI", Words({0x0838, 0x0001, 0xFC04, 0x67F8, 0x11FC, 0x0090, 0xFC06}), "MIDI port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes code = Words({0x4E75, 0x4E71, 0x4E71, 0x4E71});  // init: rts; play at +8
+    code.insert(code.end(), c.play.begin(), c.play.end());
+    code.push_back(0x4E), code.push_back(0x75);
+    StMachine machine(kRate);
+    StMachine::Track track;
+    track.data = code.data();
+    track.size = code.size();
+    std::string error;
+    ASSERT_TRUE(machine.start(track, error)) << error;
+    const bool played = machine.runPass(error) && machine.runPass(error);
+    if (!c.reason) {
+      EXPECT_TRUE(played) << error;
+    } else {
+      EXPECT_FALSE(played);
+      EXPECT_EQ(machine.passesRun(), 1);
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace

@@ -23,6 +23,10 @@ constexpr int kMfpLevel = 6;
 constexpr int kVblLevel = 4;             // the vertical blank's autovectored interrupt
 
 constexpr uint32_t kShifterBase = 0xFF8200;  // the video shifter's registers
+// The two ACIAs, on the upper byte: the keyboard's control and data at
+// $FFFC00 and $FFFC02, the MIDI port's at $FFFC04 and $FFFC06.
+constexpr uint32_t kAciaBase = 0xFFFC00;
+constexpr uint32_t kMidiData = 0xFFFC06;
 
 using namespace tos;
 using machine::Hex;
@@ -131,6 +135,11 @@ uint8_t StMachine::readIo8(uint32_t address) {
     syncMfp();
     return mfp_.read(static_cast<int>((address & 0x3F) >> 1));
   }
+  if ((address & 0xFFFFF8) == kAciaBase) {
+    // Status: the transmit register empty, nothing received (bit 1 alone);
+    // the data registers read nothing.
+    return (address & 3) == 0 ? 0x02 : 0;
+  }
   if ((address & 0xFFFF00) == kShifterBase) {
     // What replays look at: the screen's address, the sync mode (50 Hz)
     // and the resolution (low).
@@ -178,6 +187,13 @@ void StMachine::writeIo8(uint32_t address, uint8_t value) {
     // to time out sooner ends this slice, or its interrupts would wait for
     // the slice's end and merge into one.
     if (nextMfpCycle() < due) cpu_->cpu.requestBreak();
+    return;
+  }
+  if (address == kMidiData) {
+    // Notes for a synthesizer on the MIDI port: this machine has none, and
+    // the ST itself makes no sound of them.
+    if (refused_.empty()) refused_ = "the replay plays through the MIDI port, to a synthesizer this machine does not have";
+    cpu_->cpu.requestBreak();
     return;
   }
   if (address == kOsPort + 1) {
