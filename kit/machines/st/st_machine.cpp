@@ -38,7 +38,7 @@ constexpr auto Poke32 = big_endian::Poke32<StMachine::kMemorySize>;
 }  // namespace
 
 StMachine::StMachine(int sampleRate)
-    : ym_(sampleRate), ste_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
+    : ym_(sampleRate), ste_(sampleRate), limiter_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
   ste_.attachMemory(memory_.data(), kMemorySize);
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);
 }
@@ -49,6 +49,7 @@ void StMachine::setSampleRate(int sampleRate) {
   ym_.setSampleRate(sampleRate);
   ste_.setSampleRate(sampleRate);
   sampleRate_ = ym_.sampleRate();
+  limiter_.setSampleRate(sampleRate_);
 }
 
 std::string StMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
@@ -261,6 +262,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   ym_.reset();
   mfp_.reset();
   ste_.reset();
+  limiter_.reset();
   mfp_.write(Mfp68901::VR, 0x48);  // as the system leaves it: vectors from $40, software end of interrupt
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);
   auto& cpu = cpu_->cpu;
@@ -433,8 +435,7 @@ bool StMachine::runPass(std::string& error) {
     for (int j = 0; j < 2 * frameCount_; ++j)
       mix_[static_cast<size_t>(j)] = (frames_[static_cast<size_t>(j)] * ym + mix_[static_cast<size_t>(j)]) * gain[j & 1];
     if (!ste_.toneFlat()) ste_.applyTone(mix_.data(), frameCount_);
-    for (int j = 0; j < 2 * frameCount_; ++j)
-      frames_[static_cast<size_t>(j)] = static_cast<int16_t>(std::clamp(std::lrint(mix_[static_cast<size_t>(j)]), -32768L, 32767L));
+    limiter_.run(mix_.data(), frames_.data(), frameCount_);
   }
   framesDone_ = end;
   return true;

@@ -37,6 +37,7 @@
 
 #include "kit/chips/mfp68901/mfp68901.h"
 #include "kit/chips/ste_sound/ste_sound.h"
+#include "kit/machines/st/peak_limiter.h"
 #include "kit/machines/st/tos_memory.h"
 #include "kit/chips/ym2149/ym2149.h"
 #include "kit/machines/ram_bus.h"
@@ -161,6 +162,7 @@ class StMachine {
   Ym2149 ym_;
   Mfp68901 mfp_;
   SteSound ste_;
+  PeakLimiter limiter_;  // the STE's mixed output into 16 bits
   std::vector<float> mix_;
   Bus bus_;
   std::unique_ptr<CpuHolder> cpu_;
