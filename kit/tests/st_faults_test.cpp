@@ -1,11 +1,12 @@
 // What the ST machine does where replays of the SNDH archive go astray: the
 // exceptions a replay goes on after, two MFP timers whose interrupts meet,
-// and the level of the loudest mixes; 68000 probes for each, and real tunes
-// from the test data (sndh/ and sndh-faults/, skipped without them).
+// the ACIAs and music for the MIDI port, and the loudest STE mixes; 68000
+// probes for each, and real tunes from the test data (sndh/ and
+// sndh-faults/, skipped without them).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
