@@ -51,6 +51,10 @@ struct api68_s {
   std::unique_ptr<kit::StMachine> st;  // made when a track needs it
   bool onSt = false;                   // the current track plays on the ST
 
+  api68_trace_t trace = nullptr;  // who hears of the sound-register writes
+  void* traceCookie = nullptr;
+  bool pastEnd = false;           // tracks play on past their known length
+
   int current = 0;  // the running track, 1-based; 0 for none
   int next = 0;     // the track that follows it; 0 for none
   bool switchPending = false;
@@ -131,18 +135,37 @@ const int16_t* Frames(const api68_t* api) { return api->onSt ? api->st->frames()
 int64_t PassesRun(const api68_t* api) { return api->onSt ? api->st->passesRun() : api->machine->passesRun(); }
 bool RunPass(api68_t* api, std::string& error) { return api->onSt ? api->st->runPass(error) : api->machine->runPass(error); }
 
+void TraceEvent(void* cookie, kit::machine::SoundTrace::Kind kind, uint64_t cycle, uint32_t reg, uint32_t value,
+                int size) {
+  const api68_t* api = static_cast<const api68_t*>(cookie);
+  if (!api->trace) return;
+  api68_trace_event_t event{static_cast<api68_trace_kind_t>(kind), cycle, reg, value, size};
+  api->trace(api->traceCookie, &event);
+}
+
+// The machines report to TraceEvent only while a handler is set.
+void WireTrace(api68_t* api) {
+  kit::machine::SoundTrace trace;
+  if (api->trace) trace = {TraceEvent, api};
+  api->machine->setTrace(trace);
+  if (api->st) api->st->setTrace(trace);
+}
+
 bool StartTrack(api68_t* api, int track) {
   const kit::Sc68Track& t = api->file.tracks[track - 1];
   const std::vector<uint8_t>& data = api->file.data[t.data];
   api->current = track;
   api->next = Following(api, track);
-  api->finalPass = TrackPasses(api, t);
+  api->finalPass = api->pastEnd ? 0 : TrackPasses(api, t);
   api->frameIndex = 0;
   api->onSt = NeedsSt(t);
   std::string error;
   bool started;
   if (api->onSt) {
-    if (!api->st) api->st = std::make_unique<kit::StMachine>(static_cast<int>(api->init.sampling_rate));
+    if (!api->st) {
+      api->st = std::make_unique<kit::StMachine>(static_cast<int>(api->init.sampling_rate));
+      WireTrace(api);
+    }
     kit::StMachine::Track setup;
     setup.data = data.data();
     setup.size = data.size();
@@ -370,6 +393,20 @@ int api68_process(api68_t* api, void* buffer, int n) {
 unsigned long api68_sound_writes(api68_t* api) {
   if (!api || !api->current) return 0;
   return static_cast<unsigned long>(api->onSt ? api->st->soundWrites() : api->machine->soundWrites());
+}
+
+int api68_set_trace(api68_t* api, api68_trace_t handler, void* cookie) {
+  if (!api) return API68_ERROR;
+  api->trace = handler;
+  api->traceCookie = cookie;
+  WireTrace(api);
+  return 0;
+}
+
+int api68_play_past_end(api68_t* api, int on) {
+  if (!api) return API68_ERROR;
+  api->pastEnd = on != 0;
+  return 0;
 }
 
 const char* api68_error(api68_t* api) { return api ? api->error.c_str() : initError.c_str(); }

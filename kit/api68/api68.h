@@ -10,6 +10,8 @@
 //   api68_error(h)                   -> why the last call was refused or failed
 //   api68_music_info(h, info, track) -> 0 and the track's details, or -1
 //   api68_sound_writes(h)            -> the running track's writes to its sound chip
+//   api68_set_trace(h, handler, c)   -> init, play calls and every sound-register write, as they happen
+//   api68_play_past_end(h, on)       -> tracks that start after play on past their known length
 //
 // Rendering. Each render call runs replay passes as its frames need them.
 //   - 0x10 (API68_END_BIT): the call ran the current track's final pass (the
@@ -84,6 +86,45 @@ int api68_stop(api68_t* api);
 // sound), 0 with no track running: with a render that stays all zero, the
 // sign of a replay that played into a machine that did not sound.
 unsigned long api68_sound_writes(api68_t* api);
+
+// Tracing what a replay does to its sound chip. While a handler is set,
+// api68_process reports to it, as they happen:
+//   API68_TRACE_INIT   init is called (cycle 0)
+//   API68_TRACE_PLAY   play is called
+//   API68_TRACE_YM     the Atari ST's YM-2149: reg 0..15 (the register selected
+//                      as the data is written), value as written, size 1
+//   API68_TRACE_STE    the STE's DMA sound and Microwire registers: reg the
+//                      byte offset from $FF8900, value a byte (size 1) or a
+//                      word (size 2) as written
+//   API68_TRACE_PAULA  the Amiga's Paula: reg the offset from $DFF000 (DMACON
+//                      $096, ADKCON $09E, AUD0LCH $0A0 .. $0DF), value the
+//                      word it hears (a byte written lands on both halves), size 2
+// cycle: the 68000's clock since init started, as the machine counts it (the
+// ST's 8,021,247 Hz; the Amiga's 7,093,790 Hz, on which init takes no time:
+// its writes are at cycle 0, where the first pass starts). A null handler
+// ends the tracing. 0, or -1 with no handle.
+typedef enum {
+  API68_TRACE_INIT = 'I',
+  API68_TRACE_PLAY = 'P',
+  API68_TRACE_YM = 'Y',
+  API68_TRACE_STE = 'S',
+  API68_TRACE_PAULA = 'A',
+} api68_trace_kind_t;
+typedef struct {
+  api68_trace_kind_t kind;
+  unsigned long long cycle;
+  unsigned int reg;
+  unsigned int value;
+  int size;
+} api68_trace_event_t;
+typedef void (*api68_trace_t)(void* cookie, const api68_trace_event_t* event);
+int api68_set_trace(api68_t* api, api68_trace_t handler, void* cookie);
+
+// With on != 0, the tracks that start after this call do not end at their
+// known length (pass count, seconds or default_time): they play on until
+// stopped or another track is chosen, as endless tracks do. 0, or -1 with no
+// handle.
+int api68_play_past_end(api68_t* api, int on);
 
 // The reason for the last refusal or error ("" when there was none). With a
 // null handle: why the last api68_init failed.

@@ -43,8 +43,8 @@ TEST(Runaway, IsCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
 }
 
 // The ST's watchdog counts CPU time too, for init and for play: at 1,000 Hz
-// a runaway play call runs on through 80 passes before it is cut off, at
-// 1 Hz it is cut off a twelfth of the way into its first.
+// a runaway play call runs on through 1,000 passes before it is cut off, at
+// 1 Hz it is cut off at the end of its first.
 TEST(Runaway, StCallsAreCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
   const std::vector<uint8_t> replay = kit_test::TestReplay("st_runaway");
   ASSERT_FALSE(replay.empty()) << "the test replay st_runaway.bin was not assembled";
@@ -55,7 +55,7 @@ TEST(Runaway, StCallsAreCutOffAfterTheSameCpuTimeAtAnyReplayRate) {
     const char* reason;
   } cases[] = {
       {"init", 0x8000, kit::StMachine::kInitBudgetCycles, "init: the replay did not return within 20000 ms"},
-      {"play", 0, kit::StMachine::kPlayBudgetCycles, "the replay did not return within 80 ms"},
+      {"play", 0, kit::StMachine::kPlayBudgetCycles, "the replay did not return within 1000 ms"},
   };
   for (const Case& c : cases) {
     for (uint32_t rate : {1u, 50u, 200u, 1000u}) {

@@ -1,4 +1,4 @@
-// sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]
+// sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ] [--trace TRACE] [--past-end]
 // sc68render --info FILE
 //
 // The file is an SC68 file (Amiga or Atari ST) or an SNDH file, ICE-packed or
@@ -7,10 +7,28 @@
 //
 // Renders one track of an SC68 file into a 16-bit stereo WAV file, one frame
 // per render call, and prints the track's title, hardware and length. It stops
-// at the end of the track's final pass, or after --seconds if that is sooner.
+// at the end of the track's final pass, or after --seconds if that is sooner;
+// with --past-end the track plays on past its known length, for --seconds
+// (ten minutes unless told).
 // A render that is digital silence (every sample 0) although the replay wrote
 // to the sound chip's registers is written, with a warning and exit status 3:
 // the machine did not sound as the replay expected.
+//
+// --trace TRACE writes every sound-chip register write of the render into
+// TRACE, one line each (decimal numbers; cycle: the 68000's clock since init
+// started, 8,021,247 Hz on the ST, 7,093,790 Hz on the Amiga; '#' lines are
+// comments):
+//   I cycle                        init is called
+//   P cycle                        play is called
+//   Y cycle register value         a YM-2149 register written (the selected one, 0..15)
+//   S cycle offset value b|w       an STE DMA sound or Microwire register, offset from
+//                                  $FF8900, a byte or a word
+//   A cycle offset value           a Paula register (DMACON, ADKCON, AUDx), offset from
+//                                  $DFF000, the word it hears
+// On the Amiga init takes no time on the machine's clock: its writes are at
+// cycle 0, where the first pass starts. The trace ends with the render; when
+// the render fails, it is kept (what the replay did up to the failure) and its
+// last line is a comment with the error, while the WAV file is not written.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +53,16 @@ constexpr long kMaxSeconds = 86400;
 
 void Usage() {
   std::fprintf(stderr, "usage: sc68render FILE [-o out.wav] [--seconds N] [--track N] [--rate HZ]\n"
+                       "                  [--trace TRACE] [--past-end]\n"
                        "       sc68render --info FILE\n"
+                       "--trace TRACE: every sound-chip register write into TRACE, one line each (cycle: the\n"
+                       "  68000's clock since init started):\n"
+                       "    I cycle                   init is called\n"
+                       "    P cycle                   play is called\n"
+                       "    Y cycle register value    YM-2149 register write\n"
+                       "    S cycle offset value b|w  STE DMA sound or Microwire register (offset from $FF8900)\n"
+                       "    A cycle offset value      Paula register write (offset from $DFF000)\n"
+                       "--past-end: the track plays on past its known length, for --seconds\n"
                        "exit status: 0 rendered, 1 failed, 2 usage, 3 rendered but silent though the replay wrote\n"
                        "to the sound chip\n");
 }
@@ -52,16 +79,13 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A 16-bit stereo WAV file written as the frames come; the sizes in its
-// header are filled in when it is closed.
-class WavWriter {
+// A file of this run's own beside `path`, put in place only when whole:
+// O_CREAT | O_EXCL, so nothing that exists is opened (no FIFO to wait on, no
+// link to write through); commit() renames it over `path`, discard() removes
+// it. Each call is false with errno set once something failed.
+class NewFile {
  public:
-  static constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
-
-  // Writes into a new file of this run's own beside `path` (O_CREAT | O_EXCL, so
-  // nothing that exists is opened: no FIFO to wait on, no link to write through);
-  // commit() renames it over `path`, discard() removes it. False with errno set.
-  bool open(const std::string& path, int rate) {
+  bool open(const std::string& path) {
     target_ = path;
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
       temporary_ = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
@@ -71,32 +95,20 @@ class WavWriter {
       file_ = fdopen(fd, "wb");
       if (!file_) ::close(fd), std::remove(temporary_.c_str());
     }
-    if (!file_) {
-      temporary_.clear();
-      return false;
-    }
-    rate_ = rate;
-    return writeHeader();
+    if (!file_) temporary_.clear();
+    return file_ != nullptr;
   }
-  // False when the file cannot take more.
-  bool add(const int16_t* frame) {
-    if (dataBytes_ + 4 > kMaxDataBytes) return false;
-    uint8_t bytes[4];
-    for (int i = 0; i < 2; ++i) {  // little-endian whatever the host
-      bytes[2 * i] = static_cast<uint8_t>(frame[i]);
-      bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(frame[i]) >> 8);
-    }
-    if (ok_ && std::fwrite(bytes, 1, 4, file_) != 4) failed();
-    dataBytes_ += 4;
+  FILE* file() const { return file_; }
+  bool ok() const { return ok_; }
+  bool write(const void* bytes, size_t size) {
+    if (ok_ && std::fwrite(bytes, 1, size, file_) != size) failed();
     return ok_;
   }
-  // Finishes the header and puts the file in place; on failure (errno set) nothing of
-  // it is left.
+  // Flushes, closes and puts the file in place; on failure nothing of it is left.
   bool commit() {
     if (!file_) return false;
-    if (ok_ && !(std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader() && std::fflush(file_) == 0 &&
-                 fsync(fileno(file_)) == 0))
-      failed();
+    if (ok_ && std::ferror(file_)) failed();
+    if (ok_ && !(std::fflush(file_) == 0 && fsync(fileno(file_)) == 0)) failed();
     if (std::fclose(file_) != 0 && ok_) failed();
     file_ = nullptr;
     if (ok_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) failed();
@@ -110,7 +122,52 @@ class WavWriter {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     if (!temporary_.empty()) std::remove(temporary_.c_str());
+    temporary_.clear();
   }
+  void failed() {
+    if (ok_) error_ = errno ? errno : EIO;
+    ok_ = false;
+  }
+  int error() const { return error_; }
+
+ private:
+  FILE* file_ = nullptr;
+  std::string target_, temporary_;
+  bool ok_ = true;
+  int error_ = 0;  // the reason of the first failure
+};
+
+// A 16-bit stereo WAV file written as the frames come; the sizes in its
+// header are filled in when it is closed.
+class WavWriter {
+ public:
+  static constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
+
+  bool open(const std::string& path, int rate) {
+    rate_ = rate;
+    return out_.open(path) && writeHeader();
+  }
+  // False when the file cannot take more.
+  bool add(const int16_t* frame) {
+    if (dataBytes_ + 4 > kMaxDataBytes) return false;
+    uint8_t bytes[4];
+    for (int i = 0; i < 2; ++i) {  // little-endian whatever the host
+      bytes[2 * i] = static_cast<uint8_t>(frame[i]);
+      bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(frame[i]) >> 8);
+    }
+    out_.write(bytes, 4);
+    dataBytes_ += 4;
+    return out_.ok();
+  }
+  // Finishes the header and puts the file in place; on failure (errno set) nothing of
+  // it is left.
+  bool commit() {
+    if (!out_.file()) return false;
+    if (out_.ok() && std::fseek(out_.file(), 0, SEEK_SET) != 0) out_.failed();
+    writeHeader();
+    return out_.commit();
+  }
+  void discard() { out_.discard(); }
   uint32_t frames() const { return dataBytes_ / 4; }
 
  private:
@@ -128,20 +185,49 @@ class WavWriter {
     PutLe(header, 16, 2);
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     PutLe(header, dataBytes_, 4);
-    if (ok_ && std::fwrite(header.data(), 1, header.size(), file_) != header.size()) failed();
-    return ok_;
+    return out_.write(header.data(), header.size());
   }
 
-  FILE* file_ = nullptr;
-  std::string target_, temporary_;
+  NewFile out_;
   int rate_ = 0;
   uint32_t dataBytes_ = 0;
-  bool ok_ = true;
-  int error_ = 0;  // the reason of the first failure
+};
 
-  void failed() {
-    if (ok_) error_ = errno ? errno : EIO;
-    ok_ = false;
+// The trace: one line for each event of the first track the render plays
+// (a later track's init ends it).
+struct TraceWriter {
+  NewFile out;
+  bool over = false;
+  int inits = 0;
+
+  static void Event(void* cookie, const api68_trace_event_t* event) {
+    TraceWriter& t = *static_cast<TraceWriter*>(cookie);
+    if (t.over || !t.out.ok()) return;
+    if (event->kind == API68_TRACE_INIT && t.inits++ > 0) {
+      t.over = true;
+      return;
+    }
+    FILE* f = t.out.file();
+    int written;
+    switch (event->kind) {
+      case API68_TRACE_INIT:
+      case API68_TRACE_PLAY:
+        written = std::fprintf(f, "%c %llu\n", static_cast<char>(event->kind), event->cycle);
+        break;
+      case API68_TRACE_YM:
+        written = std::fprintf(f, "Y %llu %u %u\n", event->cycle, event->reg, event->value);
+        break;
+      case API68_TRACE_STE:
+        written = std::fprintf(f, "S %llu %u %u %c\n", event->cycle, event->reg, event->value, event->size == 2 ? 'w' : 'b');
+        break;
+      case API68_TRACE_PAULA:
+        written = std::fprintf(f, "A %llu %u %u\n", event->cycle, event->reg, event->value);
+        break;
+      default:
+        written = 0;
+        break;
+    }
+    if (written < 0) t.out.failed();
   }
 };
 
@@ -155,9 +241,9 @@ std::string DefaultOutput(const std::string& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output;
+  std::string input, output, tracePath;
   long seconds = -1, track = 0, rate = 44100;
-  bool listOnly = false;
+  bool listOnly = false, pastEnd = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -166,6 +252,12 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--info") {
       listOnly = true;
+    } else if (arg == "--past-end") {
+      pastEnd = true;
+    } else if (arg == "--trace") {
+      if (!value || !*value) return Usage(), kExitUsage;
+      tracePath = value;
+      ++i;
     } else if (arg == "-o") {
       if (!value) return Usage(), kExitUsage;
       output = value;
@@ -204,13 +296,19 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (output.empty()) output = DefaultOutput(input);
-  // The output is a regular file other than the input, or is not there yet (a link to a
-  // regular file counts; it is replaced by the new file): a FIFO or a device is refused,
-  // not waited on.
-  std::string outputError;
-  if (!kit::tools::CheckOutput(input.c_str(), output.c_str(), outputError)) {
-    std::fprintf(stderr, "sc68render: %s\n", outputError.c_str());
-    return kExitFailed;
+  // The WAV and the trace are regular files other than the input, or are not there yet (a
+  // link to a regular file counts; it is replaced by the new file): a FIFO or a device is
+  // refused, not waited on.
+  for (const std::string* path : {&output, &tracePath}) {
+    std::string outputError;
+    if (!path->empty() && !kit::tools::CheckOutput(input.c_str(), path->c_str(), outputError)) {
+      std::fprintf(stderr, "sc68render: %s\n", outputError.c_str());
+      return kExitFailed;
+    }
+  }
+  if (!tracePath.empty() && tracePath == output) {
+    std::fprintf(stderr, "sc68render: the trace and the WAV file cannot be the same file\n");
+    return kExitUsage;
   }
 
   api68_init_t init{};
@@ -260,18 +358,31 @@ int main(int argc, char** argv) {
     std::printf("length: endless (%u Hz)\n", info.rate);
 
   // A track that never ends stops after ten minutes unless told otherwise.
-  long limit = (seconds > 0 ? seconds : (info.passes ? kMaxSeconds : 600)) * init.sampling_rate;
+  const bool ends = info.passes && !pastEnd;
+  long limit = (seconds > 0 ? seconds : (ends ? kMaxSeconds : 600)) * init.sampling_rate;
+  if (pastEnd) api68_play_past_end(kit, 1);
   WavWriter wav;
-  auto cannotWrite = [&output](int code) {
-    std::fprintf(stderr, "sc68render: cannot write %s: %s\n", kit::OneLineText(output).c_str(), std::strerror(code));
+  TraceWriter trace;
+  auto cannotWrite = [](const std::string& path, int code) {
+    std::fprintf(stderr, "sc68render: cannot write %s: %s\n", kit::OneLineText(path).c_str(), std::strerror(code));
     return kExitFailed;
   };
-  if (!wav.open(output, static_cast<int>(init.sampling_rate))) {
-    const int code = errno;
+  // Nothing is left behind when either file cannot be written.
+  auto giveUp = [&](const std::string& path, int code) {
     wav.discard();
+    trace.out.discard();
     api68_shutdown(kit);
-    return cannotWrite(code);
+    return cannotWrite(path, code);
+  };
+  if (!tracePath.empty()) {
+    if (!trace.out.open(tracePath)) return giveUp(tracePath, errno);
+    std::fprintf(trace.out.file(), "# sc68render trace: %s, track %d of %d (%s)\n", kit::OneLineText(input).c_str(),
+                 info.track, info.tracks, info.hardware);
+    std::fprintf(trace.out.file(), "# cycle: the 68000's clock since init started, %s Hz\n",
+                 std::strcmp(info.machine, "Amiga") == 0 ? "7093790" : "8021247");
+    api68_set_trace(kit, TraceWriter::Event, &trace);
   }
+  if (!wav.open(output, static_cast<int>(init.sampling_rate))) return giveUp(output, errno);
   int16_t frame[2];
   bool started = false;
   bool silent = true;             // every sample so far 0
@@ -279,7 +390,17 @@ int main(int argc, char** argv) {
   for (long n = 0; n < limit; ++n) {
     int flags = api68_process(kit, frame, 1);
     if (flags == API68_ERROR) {
-      wav.discard();  // a render that failed leaves no file behind
+      wav.discard();  // a render that failed leaves no WAV file behind
+      if (!tracePath.empty()) {
+        // The trace shows what the replay did up to the failure.
+        api68_set_trace(kit, nullptr, nullptr);
+        std::fprintf(trace.out.file(), "# error: %s\n", api68_error(kit));
+        if (!trace.out.commit()) {
+          const int code = errno;
+          fail("render");
+          return cannotWrite(tracePath, code);
+        }
+      }
       return fail("render");
     }
     if ((flags & API68_CHANGE_BIT) && started) break;  // the track ended
@@ -290,7 +411,12 @@ int main(int argc, char** argv) {
     if (!wav.add(frame)) break;
   }
   api68_shutdown(kit);
-  if (!wav.commit()) return cannotWrite(errno);
+  if (!tracePath.empty() && !trace.out.commit()) {
+    const int code = errno;
+    wav.discard();
+    return cannotWrite(tracePath, code);
+  }
+  if (!wav.commit()) return cannotWrite(output, errno);
   std::printf("wrote %s: %.2f s at %u Hz\n", output.c_str(), static_cast<double>(wav.frames()) / init.sampling_rate,
               init.sampling_rate);
   if (silent && soundWrites > 0 && wav.frames() > 0) {

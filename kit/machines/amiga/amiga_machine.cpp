@@ -70,6 +70,8 @@ uint16_t AmigaMachine::readCustom(uint32_t offset) {
 
 void AmigaMachine::writeCustom(uint32_t offset, uint16_t value) {
   if (offset == Paula::DMACON || (offset >= Paula::AUD0LCH && offset < Paula::kAudioEnd)) ++soundWrites_;
+  if (trace_ && (offset == Paula::DMACON || offset == Paula::ADKCON || (offset >= Paula::AUD0LCH && offset < Paula::kAudioEnd)))
+    trace_(machine::SoundTrace::kPaula, static_cast<uint64_t>(passes_ ? beamCycle() : 0), offset, value, 2);
   paula_.advanceTo(Scale(now(), Paula::kClock, kCpuClock));
   paula_.write(offset, value);
 }
@@ -207,6 +209,7 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
   cpu.setD(1, 1);
   cpu.setD(2, static_cast<uint32_t>(track.size));
   cpu.setA(0, track.loadAddress);
+  trace_(machine::SoundTrace::kInit, 0);
   if (!call(track.loadAddress, kInitBudgetCycles, error)) {
     error = "init: " + error;
     return false;
@@ -218,6 +221,7 @@ bool AmigaMachine::runPass(std::string& error) {
   ++passes_;
   passStart_ = passCycle(passes_ - 1);
   passEnd_ = passCycle(passes_);
+  trace_(machine::SoundTrace::kPlay, static_cast<uint64_t>(passStart_));
   if (!call(loadAddress_ + 8, kPlayBudgetCycles, error)) {
     error = "pass " + std::to_string(passes_) + ": " + error;
     frameCount_ = 0;

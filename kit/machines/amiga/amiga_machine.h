@@ -19,6 +19,7 @@
 #include "kit/chips/paula/paula.h"
 #include "kit/chips/cia8520/cia8520.h"
 #include "kit/machines/ram_bus.h"
+#include "kit/machines/sound_trace.h"
 
 namespace kit {
 namespace machine {
@@ -91,6 +92,13 @@ class AmigaMachine {
   // track started.
   uint64_t soundWrites() const { return soundWrites_; }
 
+  // Who hears of init, each play call and every write to Paula's DMACON,
+  // ADKCON and audio registers; none by default. Init takes no time on the
+  // machine's clock (Paula hears its writes at cycle 0, where the first pass
+  // starts); a play call's writes are at the cycle its pass began plus the
+  // cycles the call has run.
+  void setTrace(const machine::SoundTrace& trace) { trace_ = trace; }
+
   Paula& paula() { return paula_; }
   uint8_t* memory() { return memory_.data(); }
 
@@ -148,6 +156,7 @@ class AmigaMachine {
   Cia8520 ciaA_, ciaB_;    // their timers
   int exception_ = -1;          // vector taken during the current call, -1 for none
   uint64_t soundWrites_ = 0;
+  machine::SoundTrace trace_;
   std::vector<int16_t> frames_;
   int frameCount_ = 0;
 };

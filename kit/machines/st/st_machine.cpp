@@ -23,6 +23,10 @@ constexpr int kMfpLevel = 6;
 constexpr int kVblLevel = 4;             // the vertical blank's autovectored interrupt
 
 constexpr uint32_t kShifterBase = 0xFF8200;  // the video shifter's registers
+// The two ACIAs, on the upper byte: the keyboard's control and data at
+// $FFFC00 and $FFFC02, the MIDI port's at $FFFC04 and $FFFC06.
+constexpr uint32_t kAciaBase = 0xFFFC00;
+constexpr uint32_t kMidiData = 0xFFFC06;
 
 using namespace tos;
 using machine::Scale;
@@ -33,7 +37,7 @@ constexpr auto Poke32 = big_endian::Poke32<StMachine::kMemorySize>;
 }  // namespace
 
 StMachine::StMachine(int sampleRate)
-    : ym_(sampleRate), ste_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
+    : ym_(sampleRate), ste_(sampleRate), limiter_(sampleRate), bus_{this}, sampleRate_(sampleRate) {
   ste_.attachMemory(memory_.data(), kMemorySize);
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);
 }
@@ -44,6 +48,7 @@ void StMachine::setSampleRate(int sampleRate) {
   ym_.setSampleRate(sampleRate);
   ste_.setSampleRate(sampleRate);
   sampleRate_ = ym_.sampleRate();
+  limiter_.setSampleRate(sampleRate_);
 }
 
 std::string StMachine::CheckPlacement(size_t size, uint32_t loadAddress) {
@@ -127,6 +132,11 @@ uint8_t StMachine::readIo8(uint32_t address) {
     syncMfp();
     return mfp_.read(static_cast<int>((address & 0x3F) >> 1));
   }
+  if ((address & 0xFFFFF8) == kAciaBase) {
+    // Status: the transmit register empty, nothing received (bit 1 alone);
+    // the data registers read nothing.
+    return (address & 3) == 0 ? 0x02 : 0;
+  }
   if ((address & 0xFFFF00) == kShifterBase) {
     // What replays look at: the screen's address, the sync mode (50 Hz)
     // and the resolution (low).
@@ -148,26 +158,46 @@ void StMachine::writeIo8(uint32_t address, uint8_t value) {
     // (replays writing register pairs with MOVEP at an odd offset rely on it).
     ++soundWrites_;
     ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
-    if (address & 2)
+    if (address & 2) {
+      if (trace_ && ym_.selected() < 16) trace_(machine::SoundTrace::kYm, static_cast<uint64_t>(now()), ym_.selected(), value, 1);
       ym_.writeData(value);
-    else
+    } else
       ym_.select(value);
     return;
   }
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
     ++soundWrites_;
+    if (trace_) trace_(machine::SoundTrace::kSte, static_cast<uint64_t>(now()), address & 0x3F, value, 1);
     syncSte();
+    const int64_t due = nextSteCycle();
     ste_.write(address & 0x3F, value);
+    if (nextSteCycle() < due) cpu_->cpu.requestBreak();  // a frame now ends sooner (timer A may count it)
     return;
   }
   if ((address & 0xFFFFC0) == kMfpBase) {
     if (!(address & 1)) return;
     syncMfp();
+    const int64_t due = nextMfpCycle();
     mfp_.write(static_cast<int>((address & 0x3F) >> 1), value);
     updateInterrupt();
+    // The CPU runs in slices cut at the next timeout: a timer (re)started
+    // to time out sooner ends this slice, or its interrupts would wait for
+    // the slice's end and merge into one.
+    if (nextMfpCycle() < due) cpu_->cpu.requestBreak();
     return;
   }
-  if (address == kOsPort + 1) osCall(value);
+  if (address == kMidiData) {
+    // Notes for a synthesizer on the MIDI port: this machine has none, and
+    // the ST itself makes no sound of them.
+    if (refused_.empty()) refused_ = "the replay plays through the MIDI port, to a synthesizer this machine does not have";
+    cpu_->cpu.requestBreak();
+    return;
+  }
+  if (address == kOsPort + 1) {
+    const int64_t due = nextMfpCycle();
+    osCall(value);
+    if (nextMfpCycle() < due) cpu_->cpu.requestBreak();  // Xbtimer started a timer
+  }
 }
 
 uint16_t StMachine::readIo16(uint32_t address) {
@@ -177,8 +207,11 @@ uint16_t StMachine::readIo16(uint32_t address) {
 void StMachine::writeIo16(uint32_t address, uint16_t value) {
   if (steMachine_ && (address & 0xFFFFC0) == kSteBase) {
     ++soundWrites_;
+    if (trace_) trace_(machine::SoundTrace::kSte, static_cast<uint64_t>(now()), address & 0x3F, value, 2);
     syncSte();
+    const int64_t due = nextSteCycle();
     ste_.writeWord(address & 0x3F, value);  // Microwire takes whole words
+    if (nextSteCycle() < due) cpu_->cpu.requestBreak();
     return;
   }
   // The sound chip and the MFP sit on the upper and lower byte of the bus:
@@ -225,6 +258,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   ym_.reset();
   mfp_.reset();
   ste_.reset();
+  limiter_.reset();
   mfp_.write(Mfp68901::VR, 0x48);  // as the system leaves it: vectors from $40, software end of interrupt
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);
   auto& cpu = cpu_->cpu;
@@ -240,6 +274,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   cpu.setUsp(kUserStackTop);
   cpu.setSsp(kStackTop - 4);
   Poke32(memory_.data(), kStackTop - 4, kIdle);
+  trace_(machine::SoundTrace::kInit, cpu.clock());
   cpu_->calls.begin(kInitBudgetCycles);
   cpu.jump(track.loadAddress);
   using Outcome = machine::CallRunner<StMachine>::Outcome;
@@ -339,6 +374,7 @@ void StMachine::callPlay() {
   Poke32(memory_.data(), kStackTop - 4, kIdle);
   cpu.setSr(0x2300);
   cpu.setSsp(kStackTop - 4);
+  trace_(machine::SoundTrace::kPlay, cpu.clock());
   cpu_->calls.begin(kPlayBudgetCycles);
   cpu.jump(loadAddress_ + 8);
 }
@@ -395,8 +431,7 @@ bool StMachine::runPass(std::string& error) {
     for (int j = 0; j < 2 * frameCount_; ++j)
       mix_[static_cast<size_t>(j)] = (frames_[static_cast<size_t>(j)] * ym + mix_[static_cast<size_t>(j)]) * gain[j & 1];
     if (!ste_.toneFlat()) ste_.applyTone(mix_.data(), frameCount_);
-    for (int j = 0; j < 2 * frameCount_; ++j)
-      frames_[static_cast<size_t>(j)] = static_cast<int16_t>(std::clamp(std::lrint(mix_[static_cast<size_t>(j)]), -32768L, 32767L));
+    limiter_.run(mix_.data(), frames_.data(), frameCount_);
   }
   framesDone_ = end;
   return true;

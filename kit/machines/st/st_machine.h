@@ -27,7 +27,8 @@
 // interpreter, MFP timers and interrupts. Any other call ends the track with
 // a message that names it. An exception the system itself would end the
 // program for (bus and address errors, illegal instructions and the like)
-// ends the track, unless the replay put its own handler in the vector.
+// ends the track, unless the replay put its own handler in the vector; a
+// division by zero, CHK or TRAPV returns and the replay goes on.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -36,9 +37,11 @@
 
 #include "kit/chips/mfp68901/mfp68901.h"
 #include "kit/chips/ste_sound/ste_sound.h"
+#include "kit/machines/st/peak_limiter.h"
 #include "kit/machines/st/tos_memory.h"
 #include "kit/chips/ym2149/ym2149.h"
 #include "kit/machines/ram_bus.h"
+#include "kit/machines/sound_trace.h"
 
 namespace kit {
 namespace machine {
@@ -63,9 +66,11 @@ class StMachine {
   // A call that has not returned after this much CPU time has run away,
   // whatever the replay rate. Init may unpack and precompute for seconds;
   // a play call may run on into the passes after its own (play is not called
-  // again until it returns) up to its budget.
-  static constexpr int64_t kInitBudgetCycles = kCpuClock * 20;     // twenty seconds
-  static constexpr int64_t kPlayBudgetCycles = kCpuClock * 4 / 50;  // 80 ms
+  // again until it returns) up to its budget. A replay's first call may set
+  // up its tables while a digi-drum's timer takes most of the CPU: Mad Max's
+  // Arkanoid digi-drum replay's first call takes 165 ms, its others a few.
+  static constexpr int64_t kInitBudgetCycles = kCpuClock * 20;  // twenty seconds
+  static constexpr int64_t kPlayBudgetCycles = kCpuClock;       // one second
 
   struct Track {
     const uint8_t* data = nullptr;
@@ -99,6 +104,10 @@ class StMachine {
   // The replay's writes to the YM-2149 and the STE's DMA sound since the
   // track started.
   uint64_t soundWrites() const { return soundWrites_; }
+
+  // Who hears of init, each play call and every sound-register write
+  // (cycles from the start of init); none by default.
+  void setTrace(const machine::SoundTrace& trace) { trace_ = trace; }
 
   Ym2149& ym() { return ym_; }
   Mfp68901& mfp() { return mfp_; }
@@ -153,6 +162,7 @@ class StMachine {
   Ym2149 ym_;
   Mfp68901 mfp_;
   SteSound ste_;
+  PeakLimiter limiter_;  // the STE's mixed output into 16 bits
   std::vector<float> mix_;
   Bus bus_;
   std::unique_ptr<CpuHolder> cpu_;
@@ -169,6 +179,7 @@ class StMachine {
   int exception_ = -1;      // an unexpected exception, -1 for none
   std::string refused_;     // an operating-system call this machine does not answer
   uint64_t soundWrites_ = 0;
+  machine::SoundTrace trace_;
   TosMemory pool_;          // GEMDOS's free memory
   uint32_t dosound_ = 0;    // the sound interpreter's next command, 0 when idle
   int dosoundWait_ = 0;     // blanks before it reads on

@@ -86,9 +86,19 @@ void StMachine::setUpSystem(const Track& track) {
   Poke16(m, kRte, 0x4E73);
   Poke16(m, kFatal, 0x4E73);
   for (uint32_t v = 2; v < 256; ++v) Poke32(m, v * 4, kRte);
-  // What the system ends a program for: errors, illegal and privileged
-  // instructions, line F, spurious and uninitialised interrupts.
-  for (uint32_t v : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 14u, 15u, 24u}) Poke32(m, v * 4, kFatal);
+  // What ends the track: bus and address errors, illegal and privileged
+  // instructions, trace, line F, spurious and uninitialised interrupts. After
+  // these the 68000 cannot simply go on (an RTE repeats the instruction or
+  // returns into the middle of one), and the system's handler shows its
+  // bombs and ends the program.
+  //
+  // Division by zero, CHK and TRAPV are traps raised by an instruction that
+  // has finished: the frame's PC is the next instruction, the destination is
+  // left as it was, and an RTE goes on exactly where the program would. The
+  // player takes them with a handler that returns, as the programs these
+  // replays came from did: a replay that divides 0 by 0 in every play call
+  // was heard by its composer, so the program it ran in went on past it.
+  for (uint32_t v : {2u, 3u, 4u, 8u, 9u, 11u, 14u, 15u, 24u}) Poke32(m, v * 4, kFatal);
   PokeCode(m, kLineAHandler, kLineACode, std::size(kLineACode));
   Poke32(m, 10 * 4, kLineAHandler);
   // GEMDOS and BIOS stubs: move.b #trap,kOsPort+1 then rte.
