@@ -171,4 +171,32 @@ TEST(StTos, MemoryPool) {
   EXPECT_EQ(pool.largest(), 0x30000u - 0x800u - (b + 0x10)) << "the gap above the shrunk block";
 }
 
+// What init finds, on an STE (an SNDH file's machine) and on an ST: the
+// mixer closed with the ports as outputs, and the ROM's first eight bytes at
+// address 0 (the reset SSP and PC of the TOS each has in ROM).
+TEST(StTos, StartStateInitFinds) {
+  const Bytes bytes = kit_test::TestReplay("st_start_probe");
+  ASSERT_FALSE(bytes.empty()) << "the test replay st_start_probe.bin was not assembled";
+  struct Case {
+    bool ste;
+    uint32_t ssp, pc;
+  };
+  for (const Case& c : {Case{true, 0x602E0106u, 0x00E00030u}, Case{false, 0x602E0104u, 0x00FC0030u}}) {
+    SCOPED_TRACE(c.ste ? "STE" : "ST");
+    StMachine machine{kRate};
+    StMachine::Track track;
+    track.data = bytes.data();
+    track.size = bytes.size();
+    track.loadAddress = kit::kSndhLoadAddress;
+    track.ste = c.ste;
+    std::string error;
+    ASSERT_TRUE(machine.start(track, error)) << error;
+    auto result = [&](int n) { return Long(machine.memory() + kit::kSndhLoadAddress + kResults + 4 * static_cast<uint32_t>(n)); };
+    EXPECT_EQ(result(0), 0xFFu) << "R7: tones and noise off, both ports outputs";
+    EXPECT_EQ(result(1), c.ssp) << "the long at 0: the ROM's branch and version";
+    EXPECT_EQ(result(2), c.pc) << "the long at 4: the reset PC, past the ROM's header";
+    EXPECT_EQ(result(3), 0x602Eu) << "the word at 0, read a byte at a time";
+  }
+}
+
 }  // namespace

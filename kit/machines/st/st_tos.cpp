@@ -118,6 +118,18 @@ void StMachine::setUpSystem(const Track& track) {
   Poke32(m, 0x436, kScreen);            // _memtop
   Poke32(m, 0x44E, kScreen);            // _v_bas_ad
   Poke16(m, 0x448, 0);                  // palmode: PAL
+  // Reads of $000000..$000007 answer with the ROM's first eight bytes, as
+  // the ST's bus maps them (the 68000 fetches its reset SSP and PC there).
+  // A TOS ROM begins with its header: a branch over it and the version (the
+  // reset SSP, which TOS replaces at once), then os_start, the reset PC just
+  // past the 48-byte header. The STE's TOS 1.06 sits at $E00000, the ST's
+  // 1.04 at $FC0000. Replays read them (a word at 0 used as a period, a
+  // checksum over the vectors); a write there, which the ST's bus does not
+  // let through to RAM, is not modelled.
+  const uint32_t rom = track.ste ? 0xE00000 : 0xFC0000;
+  Poke16(m, 0, 0x602E);
+  Poke16(m, 2, track.ste ? 0x0106 : 0x0104);
+  Poke32(m, 4, rom + 0x30);
   Poke32(m, kSysbase, kOsHeader);
   Poke16(m, kOsHeader, 0x602E);         // bra over the header
   Poke16(m, kOsHeader + 2, track.ste ? 0x0106 : 0x0104);  // the system's version
