@@ -181,7 +181,7 @@ TEST(StTos, StartStateInitFinds) {
     bool ste;
     uint32_t ssp, pc;
   };
-  for (const Case& c : {Case{true, 0x602E0106u, 0x00E00030u}, Case{false, 0x602E0104u, 0x00FC0030u}}) {
+  for (const Case& c : {Case{true, 0x602E0162u, 0x00E00030u}, Case{false, 0x602E0104u, 0x00FC0030u}}) {
     SCOPED_TRACE(c.ste ? "STE" : "ST");
     StMachine machine{kRate};
     StMachine::Track track;

@@ -122,17 +122,18 @@ void StMachine::setUpSystem(const Track& track) {
   // the ST's bus maps them (the 68000 fetches its reset SSP and PC there).
   // A TOS ROM begins with its header: a branch over it and the version (the
   // reset SSP, which TOS replaces at once), then os_start, the reset PC just
-  // past the 48-byte header. The STE's TOS 1.06 sits at $E00000, the ST's
-  // 1.04 at $FC0000. Replays read them (a word at 0 used as a period, a
-  // checksum over the vectors); a write there, which the ST's bus does not
-  // let through to RAM, is not modelled.
+  // past the 48-byte header. The STE's TOS 1.62 (the release that soon
+  // replaced its first, 1.06) sits at $E00000, the ST's 1.04 at $FC0000.
+  // Replays read them (a word at 0 used as a period, a null pointer's
+  // bytes taken as notes); a write there, which the ST's bus does not let
+  // through to RAM, is not modelled.
   const uint32_t rom = track.ste ? 0xE00000 : 0xFC0000;
   Poke16(m, 0, 0x602E);
-  Poke16(m, 2, track.ste ? 0x0106 : 0x0104);
+  Poke16(m, 2, track.ste ? 0x0162 : 0x0104);
   Poke32(m, 4, rom + 0x30);
   Poke32(m, kSysbase, kOsHeader);
   Poke16(m, kOsHeader, 0x602E);         // bra over the header
-  Poke16(m, kOsHeader + 2, track.ste ? 0x0106 : 0x0104);  // the system's version
+  Poke16(m, kOsHeader + 2, track.ste ? 0x0162 : 0x0104);  // the system's version
   Poke32(m, kOsHeader + 4, kOsHeader);  // os_start
   Poke32(m, kOsHeader + 8, kOsHeader);  // os_base
   Poke32(m, kOsHeader + 12, 0x800);     // os_membot
@@ -230,7 +231,7 @@ bool StMachine::gemdos(int function, uint32_t args) {
     case 0x49:  // Mfree(block)
       result(pool_.release(Peek32(m, args + 2)));
       return true;
-    case 0x30:  // Sversion(): GEMDOS 0.15, as TOS 1.04 and 1.06 have it
+    case 0x30:  // Sversion(): GEMDOS 0.15, as TOS 1.04 and 1.62 have it
       result(0x1500);
       return true;
     case 0x4A:  // Mshrink(0, block, size)
