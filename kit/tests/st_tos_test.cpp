@@ -157,18 +157,18 @@ TEST(StTos, MemoryPool) {
   pool.reset(0x20008, 0x30000);
   EXPECT_EQ(pool.largest(), 0x30000u - 0x20010u);
   const uint32_t a = pool.allocate(0x1001);
-  EXPECT_EQ(a, 0x30000u - 0x1010u);
+  EXPECT_EQ(a, 0x20010u) << "blocks are cut from the bottom up";
   const uint32_t b = pool.allocate(0x100);
-  EXPECT_EQ(b, a - 0x100);
+  EXPECT_EQ(b, a + 0x1010);
   EXPECT_EQ(pool.allocate(0x20000), 0u);
   EXPECT_EQ(pool.allocate(0), 0u);
   EXPECT_EQ(pool.release(a), 0);
   EXPECT_EQ(pool.release(a), -40);
-  EXPECT_EQ(pool.allocate(0x800), 0x30000u - 0x800u) << "the freed block is used again";
+  EXPECT_EQ(pool.allocate(0x800), 0x20010u) << "the freed block is used again, first fit";
   EXPECT_EQ(pool.shrink(b, 0x200), -67);
   EXPECT_EQ(pool.shrink(b, 0x10), 0);
-  EXPECT_EQ(pool.allocate(pool.largest()), 0x20010u);
-  EXPECT_EQ(pool.largest(), 0x30000u - 0x800u - (b + 0x10)) << "the gap above the shrunk block";
+  EXPECT_EQ(pool.allocate(pool.largest()), b + 0x10) << "the largest gap: above the shrunk block";
+  EXPECT_EQ(pool.largest(), b - (0x20010u + 0x800u)) << "the gap below it";
 }
 
 // What init finds, on an STE (an SNDH file's machine) and on an ST: the

@@ -16,13 +16,17 @@ command -v python3 >/dev/null && command -v diff >/dev/null || skip "no python3 
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-# tune (file name without .sndh) and its floor, register agreement in per cent; what it taught:
+# tune (file name without .sndh), its floor for the register agreement and, where it
+# writes the STE's DMA sound registers, for theirs, in per cent; what it taught:
 floors=(
-  "Tao__TSD_STe__Lost 100"          # reads R7 and changes only its channels' bits: the mixer closed at start
-  "Tao__TSD_STe__Torture 100"
+  "Tao__TSD_STe__Lost 100 99"       # reads R7 and changes only its channels' bits: the mixer closed at
+                                    # start; the DMA frames inside its data: the load address
+  "Tao__TSD_STe__Torture 100 99"
   "Bogas_Ed__Echo_Rock 99.8"        # the same, as do War in Middle Earth and a dozen others
   "Epic__Arachnophobia 94.5"        # plays a null pointer's bytes: the ROM's header, TOS 1.62's version
   "Schroeder_David__War_in_Middle_Earth 100"
+  "Tufty__Numero 100 100"           # the DMA frame in a block it Mallocs: GEMDOS's first fit above the data
+  "Roggie__STC 100 100"
 )
 only=$(printf '%s|' "${floors[@]%% *}")
 only="^(${only%|})\\.sndh$"
@@ -34,7 +38,7 @@ import csv, sys
 rows = {r['file'][:-len('.sndh')]: r for r in csv.DictReader(open(sys.argv[1]))}
 failed = 0
 for spec in sys.argv[2:]:
-    tune, floor = spec.split()
+    tune, floor, *ste = spec.split()
     r = rows.get(tune)
     if r is None or not r['reg_pct']:
         print('FAIL: %s was not measured (%s)' % (tune, r and r['message'])); failed += 1; continue
@@ -42,6 +46,11 @@ for spec in sys.argv[2:]:
     ok = got >= float(floor)
     print('%s %s: register agreement %.2f %% (floor %s %%)' % ('ok  ' if ok else 'FAIL', tune, got, floor))
     failed += not ok
+    if ste:
+        got = float(r['ste_pct'] or 0)
+        ok = got >= float(ste[0])
+        print('%s %s: DMA sound register agreement %.2f %% (floor %s %%)' % ('ok  ' if ok else 'FAIL', tune, got, ste[0]))
+        failed += not ok
 sys.exit(1 if failed else 0)
 PY
 echo "real tunes against their reference register traces: all cases passed"
