@@ -27,6 +27,7 @@ floors=(
   "Schroeder_David__War_in_Middle_Earth 100"
   "Tufty__Numero 100 100"           # the DMA frame in a block it Mallocs: GEMDOS's first fit above the data
   "Roggie__STC 100 100"
+  "Tufty__Weird 100 100"            # the same, its data ending on a 16-byte boundary
 )
 only=$(printf '%s|' "${floors[@]%% *}")
 only="^(${only%|})\\.sndh$"

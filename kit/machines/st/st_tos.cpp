@@ -156,11 +156,12 @@ void StMachine::setUpSystem(const Track& track) {
     Poke32(m, at + 4, kCookieSlots);
     Poke32(m, kCookieJar, kCookies);
   }
-  // GEMDOS's free memory: from just above the track's data (1 KiB, the room
-  // other ST players of SNDH files leave there: a replay's buffers it asks
-  // for then sit where theirs do) up to the stacks.
+  // GEMDOS's free memory: from just above the track's data (1 KiB above the
+  // next 16-byte boundary past its end, the room other ST players of SNDH
+  // files leave there: a replay's buffers it asks for then sit where theirs
+  // do) up to the stacks.
   const uint32_t end = track.loadAddress + static_cast<uint32_t>(track.size);
-  pool_.reset(std::min(end + kUnaskedRoom, kDataLimit), kDataLimit);
+  pool_.reset(std::min((end & ~15u) + 16 + kUnaskedRoom, kDataLimit), kDataLimit);
   dosound_ = 0;
   dosoundWait_ = 0;
   dosoundTemp_ = 0;
