@@ -92,7 +92,9 @@ unsigned long api68_sound_writes(api68_t* api);
 //   API68_TRACE_INIT   init is called (cycle 0)
 //   API68_TRACE_PLAY   play is called
 //   API68_TRACE_YM     the Atari ST's YM-2149: reg 0..15 (the register selected
-//                      as the data is written), value as written, size 1
+//                      as the data is written), value as written, size 1;
+//                      before API68_TRACE_INIT, at cycle 0, the registers the
+//                      machine set before init (its start state)
 //   API68_TRACE_STE    the STE's DMA sound and Microwire registers: reg the
 //                      byte offset from $FF8900, value a byte (size 1) or a
 //                      word (size 2) as written

@@ -30,7 +30,11 @@
 
 namespace kit {
 
-constexpr uint32_t kSndhLoadAddress = 0x10000;
+// Where an SNDH file's data goes: a player's buffer a quarter of the way up
+// a 1 MiB machine, where other ST players of SNDH files put it too, so that
+// the addresses a replay writes into the DMA sound's registers (of buffers
+// inside its own data) read the same in their traces.
+constexpr uint32_t kSndhLoadAddress = 0x40000;
 // The most an ICE-packed SNDH file may unpack to: what fits in the ST's 4 MiB.
 constexpr size_t kSndhMaxUnpacked = 4 * 1024 * 1024;
 

@@ -157,18 +157,46 @@ TEST(StTos, MemoryPool) {
   pool.reset(0x20008, 0x30000);
   EXPECT_EQ(pool.largest(), 0x30000u - 0x20010u);
   const uint32_t a = pool.allocate(0x1001);
-  EXPECT_EQ(a, 0x30000u - 0x1010u);
+  EXPECT_EQ(a, 0x20010u) << "blocks are cut from the bottom up";
   const uint32_t b = pool.allocate(0x100);
-  EXPECT_EQ(b, a - 0x100);
+  EXPECT_EQ(b, a + 0x1010);
   EXPECT_EQ(pool.allocate(0x20000), 0u);
   EXPECT_EQ(pool.allocate(0), 0u);
   EXPECT_EQ(pool.release(a), 0);
   EXPECT_EQ(pool.release(a), -40);
-  EXPECT_EQ(pool.allocate(0x800), 0x30000u - 0x800u) << "the freed block is used again";
+  EXPECT_EQ(pool.allocate(0x800), 0x20010u) << "the freed block is used again, first fit";
   EXPECT_EQ(pool.shrink(b, 0x200), -67);
   EXPECT_EQ(pool.shrink(b, 0x10), 0);
-  EXPECT_EQ(pool.allocate(pool.largest()), 0x20010u);
-  EXPECT_EQ(pool.largest(), 0x30000u - 0x800u - (b + 0x10)) << "the gap above the shrunk block";
+  EXPECT_EQ(pool.allocate(pool.largest()), b + 0x10) << "the largest gap: above the shrunk block";
+  EXPECT_EQ(pool.largest(), b - (0x20010u + 0x800u)) << "the gap below it";
+}
+
+// What init finds, on an STE (an SNDH file's machine) and on an ST: the
+// mixer closed with the ports as outputs, and the ROM's first eight bytes at
+// address 0 (the reset SSP and PC of the TOS each has in ROM).
+TEST(StTos, StartStateInitFinds) {
+  const Bytes bytes = kit_test::TestReplay("st_start_probe");
+  ASSERT_FALSE(bytes.empty()) << "the test replay st_start_probe.bin was not assembled";
+  struct Case {
+    bool ste;
+    uint32_t ssp, pc;
+  };
+  for (const Case& c : {Case{true, 0x602E0162u, 0x00E00030u}, Case{false, 0x602E0104u, 0x00FC0030u}}) {
+    SCOPED_TRACE(c.ste ? "STE" : "ST");
+    StMachine machine{kRate};
+    StMachine::Track track;
+    track.data = bytes.data();
+    track.size = bytes.size();
+    track.loadAddress = kit::kSndhLoadAddress;
+    track.ste = c.ste;
+    std::string error;
+    ASSERT_TRUE(machine.start(track, error)) << error;
+    auto result = [&](int n) { return Long(machine.memory() + kit::kSndhLoadAddress + kResults + 4 * static_cast<uint32_t>(n)); };
+    EXPECT_EQ(result(0), 0xFFu) << "R7: tones and noise off, both ports outputs";
+    EXPECT_EQ(result(1), c.ssp) << "the long at 0: the ROM's branch and version";
+    EXPECT_EQ(result(2), c.pc) << "the long at 4: the reset PC, past the ROM's header";
+    EXPECT_EQ(result(3), 0x602Eu) << "the word at 0, read a byte at a time";
+  }
 }
 
 }  // namespace

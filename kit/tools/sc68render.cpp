@@ -18,6 +18,7 @@
 // TRACE, one line each (decimal numbers; cycle: the 68000's clock since init
 // started, 8,021,247 Hz on the ST, 7,093,790 Hz on the Amiga; '#' lines are
 // comments):
+//   Y 0 register value             before the I line: the chip's state as init finds it
 //   I cycle                        init is called
 //   P cycle                        play is called
 //   Y cycle register value         a YM-2149 register written (the selected one, 0..15)

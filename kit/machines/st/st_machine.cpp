@@ -21,6 +21,7 @@ constexpr uint32_t kMfpBase = 0xFFFA00;  // registers on the odd bytes up to $FF
 constexpr uint32_t kSteBase = 0xFF8900;  // the STE's DMA sound and Microwire, up to $FF893F
 constexpr int kMfpLevel = 6;
 constexpr int kVblLevel = 4;             // the vertical blank's autovectored interrupt
+constexpr uint8_t kStartMixer = 0xFF;    // R7 as init finds it: see start()
 
 constexpr uint32_t kShifterBase = 0xFF8200;  // the video shifter's registers
 // The two ACIAs, on the upper byte: the keyboard's control and data at
@@ -256,6 +257,20 @@ bool StMachine::start(const Track& track, std::string& error) {
   refused_.clear();
   soundWrites_ = 0;
   ym_.reset();
+  // The mixer as init finds it: tones and noise off, both ports outputs.
+  // A real ST leaves whatever sounded last: its boot sets only the port
+  // directions ($C0, every tone and noise open, at volume 0), a key click or
+  // the bell leaves $FE (channel A's tone open). Replays that read R7 and
+  // change only their own channels' bits (Tao's TSD STe replays, a dozen
+  // others in a sample of the archive) pass the others on as found: with
+  // the channels closed they open only what they play, which is the safe
+  // state a player can choose (nothing sounds that the replay did not
+  // open; players of SNDH files silence the mixer before init for this
+  // reason) and the one of the real machine after any sound that closed
+  // its channels. The ports stay outputs, as TOS sets them (port A drives
+  // the floppy's select lines).
+  ym_.write(7, kStartMixer);
+  trace_(machine::SoundTrace::kYm, 0, 7, kStartMixer, 1);  // the start state, before init
   mfp_.reset();
   ste_.reset();
   limiter_.reset();

@@ -60,7 +60,7 @@ class StMachine {
   static constexpr uint32_t kUserStackTop = 0x3F0000;
   static constexpr uint32_t kScreen = 0x3F8000;             // the screen, at the top of memory
   static constexpr uint32_t kDataLimit = 0x3E0000;          // data must end below this
-  static constexpr uint32_t kUnaskedRoom = 0x10000;         // after the data, kept out of GEMDOS's free memory
+  static constexpr uint32_t kUnaskedRoom = 0x400;           // after the data, before GEMDOS's free memory
   static constexpr uint32_t kIdle = 0x780;                  // the STOP loop calls return to
   static constexpr uint32_t kOsPort = 0xF00000;             // where the OS stubs report a call
   // A call that has not returned after this much CPU time has run away,

@@ -128,9 +128,22 @@ void StMachine::setUpSystem(const Track& track) {
   Poke32(m, 0x436, kScreen);            // _memtop
   Poke32(m, 0x44E, kScreen);            // _v_bas_ad
   Poke16(m, 0x448, 0);                  // palmode: PAL
+  // Reads of $000000..$000007 answer with the ROM's first eight bytes, as
+  // the ST's bus maps them (the 68000 fetches its reset SSP and PC there).
+  // A TOS ROM begins with its header: a branch over it and the version (the
+  // reset SSP, which TOS replaces at once), then os_start, the reset PC just
+  // past the 48-byte header. The STE's TOS 1.62 (the release that soon
+  // replaced its first, 1.06) sits at $E00000, the ST's 1.04 at $FC0000.
+  // Replays read them (a word at 0 used as a period, a null pointer's
+  // bytes taken as notes); a write there, which the ST's bus does not let
+  // through to RAM, is not modelled.
+  const uint32_t rom = track.ste ? 0xE00000 : 0xFC0000;
+  Poke16(m, 0, 0x602E);
+  Poke16(m, 2, track.ste ? 0x0162 : 0x0104);
+  Poke32(m, 4, rom + 0x30);
   Poke32(m, kSysbase, kOsHeader);
   Poke16(m, kOsHeader, 0x602E);         // bra over the header
-  Poke16(m, kOsHeader + 2, track.ste ? 0x0106 : 0x0104);  // the system's version
+  Poke16(m, kOsHeader + 2, track.ste ? 0x0162 : 0x0104);  // the system's version
   Poke32(m, kOsHeader + 4, kOsHeader);  // os_start
   Poke32(m, kOsHeader + 8, kOsHeader);  // os_base
   Poke32(m, kOsHeader + 12, 0x800);     // os_membot
@@ -153,10 +166,12 @@ void StMachine::setUpSystem(const Track& track) {
     Poke32(m, at + 4, kCookieSlots);
     Poke32(m, kCookieJar, kCookies);
   }
-  // GEMDOS's free memory: above the track's data (with room for the memory
-  // a replay takes after its end without asking) up to the stacks.
+  // GEMDOS's free memory: from just above the track's data (1 KiB above the
+  // next 16-byte boundary past its end, the room other ST players of SNDH
+  // files leave there: a replay's buffers it asks for then sit where theirs
+  // do) up to the stacks.
   const uint32_t end = track.loadAddress + static_cast<uint32_t>(track.size);
-  pool_.reset(std::min(end + kUnaskedRoom, kDataLimit), kDataLimit);
+  pool_.reset(std::min((end & ~15u) + 16 + kUnaskedRoom, kDataLimit), kDataLimit);
   dosound_ = 0;
   dosoundWait_ = 0;
   dosoundTemp_ = 0;
@@ -228,7 +243,7 @@ bool StMachine::gemdos(int function, uint32_t args) {
     case 0x49:  // Mfree(block)
       result(pool_.release(Peek32(m, args + 2)));
       return true;
-    case 0x30:  // Sversion(): GEMDOS 0.15, as TOS 1.04 and 1.06 have it
+    case 0x30:  // Sversion(): GEMDOS 0.15, as TOS 1.04 and 1.62 have it
       result(0x1500);
       return true;
     case 0x4A:  // Mshrink(0, block, size)

@@ -13,16 +13,15 @@ void TosMemory::reset(uint32_t low, uint32_t high) {
 uint32_t TosMemory::allocate(uint32_t size) {
   if (size == 0 || size > high_ - low_) return 0;
   const uint32_t need = Round(size);
-  // The gaps from the top down: above the last block, then below each.
-  uint32_t top = high_;
-  for (size_t i = used_.size() + 1; i-- > 0;) {
-    const uint32_t bottom = i > 0 ? used_[i - 1].address + used_[i - 1].size : low_;
+  // The first gap from the bottom up that holds it: below each block, then above the last.
+  uint32_t bottom = low_;
+  for (size_t i = 0; i <= used_.size(); ++i) {
+    const uint32_t top = i < used_.size() ? used_[i].address : high_;
     if (top - bottom >= need) {
-      const uint32_t address = top - need;
-      used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(i), Block{address, need});
-      return address;
+      used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(i), Block{bottom, need});
+      return bottom;
     }
-    if (i > 0) top = used_[i - 1].address;
+    if (i < used_.size()) bottom = used_[i].address + used_[i].size;
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 // The free memory the ST's operating system hands out through GEMDOS
-// (Malloc, Mxalloc, Mfree, Mshrink): one region, blocks cut from its top
-// down, so that a replay which uses memory after its own end without asking
-// for it finds that memory untouched by the blocks others asked for.
+// (Malloc, Mxalloc, Mfree, Mshrink): one region, each block cut from the
+// bottom of the first gap that holds it, as GEMDOS's first fit cuts them
+// (a program that asks for memory gets it just above itself).
 #pragma once
 #include <cstddef>
 #include <cstdint>
