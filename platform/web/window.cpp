@@ -81,6 +81,9 @@ void Tick() {
   if (!RunFrameAtRefresh(page.pacing, now) || !page.step) return;
   const bool buttonUp = !inputState.leftButton.down;
   page.step();
+  // The page's messages until the next step are that frame's batch: a key pressed and
+  // let go between two frames reads as held for one frame, as on the desktop.
+  BeginMessageBatch();
   const double spent = emscripten_get_now() - now;
   page.stepMs += spent;
   page.frameMs[page.frameTimeCount++ % PageWindow::kFrameTimes] = float(spent);

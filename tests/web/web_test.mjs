@@ -458,9 +458,8 @@ try {
   // The text window as the reader shows it now, to read again at after ESC.
   const beforeClosing = await grab();
   // ESC: the closing picture, the music ends, the frames stop, and the place is kept.
-  await page.keyboard.down('Escape');
-  await sleep(100);
-  await page.keyboard.up('Escape');
+  // An instant press (down and up between two frames) counts as a press held for a frame.
+  await page.keyboard.press('Escape');
   await sleep(400);
   const closing = await grab();
   await sleep(300);
