@@ -21,6 +21,7 @@
 // Output: each frame is the mean of the DMA's held sample over the frame's
 // span of time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -108,6 +109,7 @@ class SteSound {
   // Output: the area of the held levels over the frame being built.
   int64_t framesDone_ = 0;     // frames rendered
   std::vector<float> pending_;  // areas (level x cycles) per frame, from framesDone_
+  std::size_t pendingUsed_ = 0;      // how much of pending_ has been written; all zero beyond
 };
 
 }  // namespace kit
