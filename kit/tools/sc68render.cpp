@@ -77,22 +77,25 @@ class WavWriter {
     rate_ = rate;
     return writeHeader();
   }
-  // False when the file cannot take more.
+  // False when the file cannot take more. Frames gather in a block that is
+  // written whole when full.
   bool add(const int16_t* frame) {
     if (dataBytes_ + 4 > kMaxDataBytes) return false;
-    uint8_t bytes[4];
+    uint8_t* bytes = block_ + blockUsed_;
     for (int i = 0; i < 2; ++i) {  // little-endian whatever the host
       bytes[2 * i] = static_cast<uint8_t>(frame[i]);
       bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(frame[i]) >> 8);
     }
-    if (ok_ && std::fwrite(bytes, 1, 4, file_) != 4) failed();
+    blockUsed_ += 4;
     dataBytes_ += 4;
+    if (blockUsed_ == sizeof block_) writeBlock();
     return ok_;
   }
   // Finishes the header and puts the file in place; on failure (errno set) nothing of
   // it is left.
   bool commit() {
     if (!file_) return false;
+    writeBlock();
     if (ok_ && !(std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader() && std::fflush(file_) == 0 &&
                  fsync(fileno(file_)) == 0))
       failed();
@@ -131,7 +134,14 @@ class WavWriter {
     return ok_;
   }
 
+  void writeBlock() {
+    if (ok_ && blockUsed_ && std::fwrite(block_, 1, blockUsed_, file_) != blockUsed_) failed();
+    blockUsed_ = 0;
+  }
+
   FILE* file_ = nullptr;
+  uint8_t block_[1 << 16];  // frames not yet written, whole frames
+  size_t blockUsed_ = 0;
   std::string target_, temporary_;
   int rate_ = 0;
   uint32_t dataBytes_ = 0;
