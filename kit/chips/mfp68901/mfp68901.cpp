@@ -37,20 +37,36 @@ void Mfp68901::timeout(int t) {
   raise(ChannelOf(t));
 }
 
+int64_t Mfp68901::period(int t) const {
+  const Timer& timer = timers_[t];
+  return static_cast<int64_t>(timer.prescale) * (timer.data ? timer.data : 256);
+}
+
 void Mfp68901::advanceTo(int64_t clock) {
   if (clock <= now_) return;
-  // Timeouts in the order they happen, each reloading its counter.
-  for (;;) {
-    int first = -1;
-    for (int t = 0; t < 4; ++t)
-      if (timers_[t].next < clock && (first < 0 || timers_[t].next < timers_[first].next)) first = t;
-    if (first < 0) break;
-    Timer& timer = timers_[first];
-    timeout(first);
-    timer.next += static_cast<int64_t>(timer.prescale) * timer.counter;
+  // Each timeout reloads the counter from the data register, which no
+  // access changes in between, so a timer's timeouts up to `clock` fall
+  // every period from the first: they are counted at once. Each raises its
+  // channel's pending bit, the same bit however many come, and the timers
+  // do not touch one another, so their order does not matter.
+  for (int t = 0; t < 4; ++t) {
+    Timer& timer = timers_[t];
+    if (timer.next >= clock) continue;
+    const int64_t step = period(t);
+    timer.next += step * ((clock - 1 - timer.next) / step + 1);
+    timeout(t);
   }
   now_ = clock;
 }
+
+int64_t Mfp68901::timeoutAt(int t, int64_t from) const {
+  const Timer& timer = timers_[t];
+  if (timer.next >= from) return timer.next;
+  const int64_t step = period(t);
+  return timer.next + step * ((from - 1 - timer.next) / step + 1);
+}
+
+bool Mfp68901::timerEnabled(int t) const { return (ier() >> ChannelOf(t)) & 1; }
 
 void Mfp68901::event(int timer) {
   Timer& t = timers_[timer & 1];

@@ -38,6 +38,13 @@ class Mfp68901 {
   int64_t now() const { return now_; }
   // The clock of the next timeout of a running delay-mode timer, or kNever.
   int64_t nextTimeout() const;
+  // Timer `t`'s (0..3 for A..D) first timeout at or after `from` (not before
+  // its next one), as the timer runs now: kNever unless it runs in delay mode.
+  // A machine keeps its schedule with this between accesses.
+  int64_t timeoutAt(int t, int64_t from) const;
+  // Whether timer `t`'s interrupt channel is enabled: its timeouts set the
+  // channel pending (those of a disabled channel change nothing but the count).
+  bool timerEnabled(int t) const;
 
   uint8_t read(int reg) const;
   void write(int reg, uint8_t value);
@@ -65,6 +72,7 @@ class Mfp68901 {
     int prescale = 0;
   };
   static int ChannelOf(int timer);
+  int64_t period(int t) const;  // MFP clocks from one timeout to the next
   void setControl(int t, uint8_t mode);
   void timeout(int t);
   void raise(int channel);
