@@ -11,11 +11,6 @@ void Mfp68901::reset() {
   now_ = 0;
 }
 
-int Mfp68901::ChannelOf(int timer) {
-  static constexpr int kChannels[4] = {kTimerA, kTimerB, kTimerC, kTimerD};
-  return kChannels[timer & 3];
-}
-
 int64_t Mfp68901::nextTimeout() const {
   int64_t next = kNever;
   for (const Timer& t : timers_) next = std::min(next, t.next);
@@ -37,11 +32,6 @@ void Mfp68901::timeout(int t) {
   raise(ChannelOf(t));
 }
 
-int64_t Mfp68901::period(int t) const {
-  const Timer& timer = timers_[t];
-  return static_cast<int64_t>(timer.prescale) * (timer.data ? timer.data : 256);
-}
-
 void Mfp68901::advanceTo(int64_t clock) {
   if (clock <= now_) return;
   // Each timeout reloads the counter from the data register, which no
@@ -59,14 +49,6 @@ void Mfp68901::advanceTo(int64_t clock) {
   now_ = clock;
 }
 
-int64_t Mfp68901::timeoutAt(int t, int64_t from) const {
-  const Timer& timer = timers_[t];
-  if (timer.next >= from) return timer.next;
-  const int64_t step = period(t);
-  return timer.next + step * ((from - 1 - timer.next) / step + 1);
-}
-
-bool Mfp68901::timerEnabled(int t) const { return (ier() >> ChannelOf(t)) & 1; }
 
 void Mfp68901::event(int timer) {
   Timer& t = timers_[timer & 1];
