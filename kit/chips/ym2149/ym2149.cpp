@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "kit/chips/band_limited_step.h"
 
@@ -109,8 +110,7 @@ int Ym2149::Mix(int a, int b, int c) {
   return OutputTable()[level(a) << 10 | level(b) << 5 | level(c)];
 }
 
-Ym2149::Ym2149(int sampleRate) {
-  Steps();
+Ym2149::Ym2149(int sampleRate) : stepTable_(&Steps()) {
   OutputTable();
   setSampleRate(sampleRate);
   reset();
@@ -176,9 +176,11 @@ void Ym2149::addStep(int64_t tick, int32_t delta) {
   int phase = static_cast<int>((exact % kTickRate) * kPhases / kTickRate);
   size_t end = static_cast<size_t>(frame) + kTaps;
   if (end > steps_.size()) steps_.resize(std::max<size_t>(end, steps_.size() * 2), 0);
-  const int32_t* row = Steps()[static_cast<size_t>(phase)].data();
+  const int32_t* row = (*stepTable_)[static_cast<size_t>(phase)].data();
   int64_t* cells = steps_.data() + frame;
-  for (int k = 0; k < kTaps; ++k) cells[k] += static_cast<int64_t>(row[k]) * delta;
+  [&]<size_t... k>(std::index_sequence<k...>) {  // every tap written out
+    ((cells[k] += static_cast<int64_t>(row[k]) * delta), ...);
+  }(std::make_index_sequence<kTaps>{});
   stepsUsed_ = std::max<int>(stepsUsed_, static_cast<int>(end));
 }
 
