@@ -32,21 +32,24 @@ void Mfp68901::timeout(int t) {
   raise(ChannelOf(t));
 }
 
-void Mfp68901::advanceTo(int64_t clock) {
-  if (clock <= now_) return;
+bool Mfp68901::advanceTo(int64_t clock) {
+  if (clock <= now_) return false;
   // Each timeout reloads the counter from the data register, which no
   // access changes in between, so a timer's timeouts up to `clock` fall
   // every period from the first: they are counted at once. Each raises its
   // channel's pending bit, the same bit however many come, and the timers
   // do not touch one another, so their order does not matter.
+  bool timedOut = false;
   for (int t = 0; t < 4; ++t) {
     Timer& timer = timers_[t];
     if (timer.next >= clock) continue;
     const int64_t step = period(t);
     timer.next += step * ((clock - 1 - timer.next) / step + 1);
     timeout(t);
+    timedOut = true;
   }
   now_ = clock;
+  return timedOut;
 }
 
 

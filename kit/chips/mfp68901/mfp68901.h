@@ -33,8 +33,9 @@ class Mfp68901 {
   Mfp68901() { reset(); }
   void reset();
 
-  // Runs the timers up to (not including) `clock`.
-  void advanceTo(int64_t clock);
+  // Runs the timers up to (not including) `clock`; true when one timed out
+  // on the way (its next timeout moved).
+  bool advanceTo(int64_t clock);
   int64_t now() const { return now_; }
   // The clock of the next timeout of a running delay-mode timer, or kNever.
   int64_t nextTimeout() const;

@@ -80,9 +80,7 @@ uint64_t MfpCycle(int64_t timeout) {
 }  // namespace
 
 void StMachine::syncMfp() {
-  const int64_t before = mfp_.now();
-  mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1);
-  if (mfp_.now() != before) scheduleTimers();
+  if (mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1)) scheduleTimers();
 }
 
 // Each timer's next timeout as the MFP has it now: the schedule after the
@@ -374,9 +372,7 @@ void StMachine::afterSlice() {
   hz200_ = static_cast<uint32_t>(Scale(now(), 200, kCpuClock));
   Poke32(memory_.data(), kHz200, hz200_);
   hz200Next_ = static_cast<uint64_t>(((static_cast<int64_t>(hz200_) + 1) * kCpuClock + 199) / 200);
-  const int64_t synced = mfp_.now();
   syncMfp();
-  if (mfp_.now() == synced) scheduleTimers();
   if (ste_.playing()) syncSte();  // a DMA at rest is caught up when next read, written or heard
   while (cpu_->cpu.clock() >= nextVbl_) {
     verticalBlank();
