@@ -95,16 +95,8 @@ class CallRunner {
   // and ends the call.
   Outcome run(uint64_t until, bool endAtReturn, std::string& error) {
     for (;;) {
-      if (machine_.faulted(error)) return fail();
-      if (cpu_.halted()) {
-        error = "the CPU halted";
-        return fail();
-      }
+      if (broken(error)) return fail();
       const uint32_t pc = cpu_.pc() & 0xFFFFFF;
-      if (pc >= Machine::kMemorySize) {
-        error = "the replay jumped to " + Hex(pc) + ", outside memory";
-        return fail();
-      }
       if (inCall_ && machine_.returnedTo(pc)) {
         end();
         if (endAtReturn) return Outcome::kReturned;
@@ -142,7 +134,41 @@ class CallRunner {
     }
   }
 
+  // Outside a call: one instruction (or exception) at a time, each a slice
+  // of its own, until the CPU stops or its clock reaches `until`, as
+  // run(clock + 1, false) over and over would.
+  Outcome stepToStop(uint64_t until, std::string& error) {
+    if (inCall_) return Outcome::kReachedTime;
+    if (!cpu_.stopped() && cpu_.clock() < until && broken(error)) return fail();
+    while (!cpu_.stopped() && cpu_.clock() < until) {
+      cpu_.execute(1);
+      if constexpr (Machine::kQuietEnds) {
+        if (!machine_.quietEnd()) machine_.afterSlice();
+      } else {
+        machine_.afterSlice();
+      }
+      if (broken(error)) return fail();
+    }
+    return Outcome::kReachedTime;
+  }
+
  private:
+  // What ends a call at any slice end: a fault or a refused call, a halt, a
+  // jump outside memory.
+  bool broken(std::string& error) {
+    if (machine_.faulted(error)) return true;
+    if (cpu_.halted()) {
+      error = "the CPU halted";
+      return true;
+    }
+    const uint32_t pc = cpu_.pc() & 0xFFFFFF;
+    if (pc >= Machine::kMemorySize) {
+      error = "the replay jumped to " + Hex(pc) + ", outside memory";
+      return true;
+    }
+    return false;
+  }
+
   void end() {
     spent_ += cpu_.clock() - start_;
     inCall_ = false;

@@ -449,8 +449,7 @@ bool StMachine::runPass(std::string& error) {
   using Outcome = machine::CallRunner<StMachine>::Outcome;
   auto& calls = cpu_->calls;
   for (;;) {
-    while (!calls.inCall() && !cpu_->cpu.stopped() && cpu_->cpu.clock() < passEnd)
-      if (!runUntil(cpu_->cpu.clock() + 1, why)) return fail(why);
+    if (calls.stepToStop(passEnd, why) == Outcome::kFailed) return fail(why);
     if (!calls.inCall()) {
       callPlay();
       break;
