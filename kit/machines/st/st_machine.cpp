@@ -96,6 +96,7 @@ void StMachine::scheduleTimers() {
     timersNext_ = std::min(timersNext_, timerCycle_[t]);
   }
   timersMoved_ = true;
+  levelMoved_ = true;
 }
 
 int64_t StMachine::nextSteCycle() const {
@@ -113,6 +114,7 @@ void StMachine::syncSte() {
   for (int ends = ste_.advanceTo(steNow()); ends > 0; --ends) {
     syncMfp();
     mfp_.event(0);
+    levelMoved_ = true;
   }
   updateInterrupt();
 }
@@ -126,6 +128,9 @@ void StMachine::updateInterrupt() {
       if (mfp_.timerEnabled(t)) enabledTimeout_ = std::min(enabledTimeout_, MfpCycle(mfp_.timeoutAt(t, mfp_.now())));
     timersMoved_ = false;
   }
+  // Nothing the level follows changed since it was set: it stands.
+  if (!levelMoved_) return;
+  levelMoved_ = false;
   int level = mfp_.requesting() ? kMfpLevel : vblPending_ ? kVblLevel : 0;
   if (cpu_->cpu.interruptLevel() != level) cpu_->cpu.setInterruptLevel(level);
 }
@@ -134,11 +139,13 @@ int StMachine::Bus::interruptVector(int level) {
   StMachine& m = *machine;
   if (level == kVblLevel) {  // acknowledged, the blank's request is dropped
     m.vblPending_ = false;
+    m.levelMoved_ = true;
     m.updateInterrupt();
   }
   if (level != kMfpLevel) return m68k::kVectorAutovector + level;
   m.syncMfp();
   int vector = m.mfp_.acknowledge();
+  m.levelMoved_ = true;
   m.updateInterrupt();
   return vector >= 0 ? vector : m68k::kVectorAutovector;  // nothing left to acknowledge: spurious
 }
@@ -309,7 +316,7 @@ void StMachine::dropInitSound() {
     if (steMachine_ && ste_.idle())
       ste_.skip(n);
     else if (steMachine_)
-      for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0);
+      for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0), levelMoved_ = true;
     done += n;
   }
   updateInterrupt();
@@ -393,6 +400,7 @@ void StMachine::verticalBlank() {
   for (int i = 0; i < slots && !wanted; ++i) wanted = Peek32(m, queue + 4 * static_cast<uint32_t>(i)) != 0;
   if (wanted) {
     vblPending_ = true;
+    levelMoved_ = true;
     return;
   }
   Poke32(m, kFrclock, Peek32(m, kFrclock) + 1);
@@ -471,7 +479,7 @@ bool StMachine::runPass(std::string& error) {
     // sound, then the master and side volumes, then bass and treble.
     syncSte();
     mix_.assign(2 * static_cast<size_t>(frameCount_), 0.0f);
-    for (int ends = ste_.render(mix_.data(), frameCount_); ends > 0; --ends) mfp_.event(0);
+    for (int ends = ste_.render(mix_.data(), frameCount_); ends > 0; --ends) mfp_.event(0), levelMoved_ = true;
     updateInterrupt();
     const float ym = ste_.ymGain(), master = ste_.masterGain();
     const float gain[2] = {master * ste_.sideGain(0), master * ste_.sideGain(1)};

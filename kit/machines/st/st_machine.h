@@ -176,6 +176,7 @@ class StMachine {
   uint64_t timerCycle_[4] = {};
   uint64_t timersNext_ = UINT64_MAX;  // the earliest of them
   bool timersMoved_ = true;           // the MFP was run or written since enabledTimeout_
+  bool levelMoved_ = true;            // the MFP or the blank's request changed since the level was set
   uint64_t enabledTimeout_ = 0;       // the first cycle a timeout may set an enabled channel pending
   uint32_t hz200_ = 0;                // _hz_200 as the last slice end wrote it
   uint64_t hz200Next_ = 0;            // the cycle it counts on from
