@@ -220,7 +220,7 @@ int64_t SteSound::nextFrameEnd() const {
   return nextSample_ + (left - 1) * samplePeriod();
 }
 
-int SteSound::advanceTo(int64_t cycle) {
+int SteSound::advance(int64_t cycle) {
   int ends = 0;
   while (now_ < cycle) {
     if (!(control_ & 1)) {
