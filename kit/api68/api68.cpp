@@ -324,7 +324,11 @@ int api68_process(api68_t* api, void* buffer, int n) {
   int16_t* out = static_cast<int16_t*>(buffer);
   // The call most often made: frames the pass under way still holds.
   if (n > 0 && api->current != 0 && !api->switchPending && n <= FrameCount(api) - api->frameIndex) {
-    std::memcpy(out, Frames(api) + 2 * api->frameIndex, static_cast<size_t>(n) * 4);
+    const int16_t* from = Frames(api) + 2 * api->frameIndex;
+    if (n == 1)
+      out[0] = from[0], out[1] = from[1];
+    else
+      std::memcpy(out, from, static_cast<size_t>(n) * 4);
     api->frameIndex += n;
     api->framesPlayed += n;
     return 0;
