@@ -345,6 +345,17 @@ int api68_stop(api68_t* api) {
 int api68_process(api68_t* api, void* buffer, int n) {
   if (!api || n < 0 || (n > 0 && !buffer)) return API68_ERROR;
   int16_t* out = static_cast<int16_t*>(buffer);
+  // The call most often made: frames the pass under way still holds.
+  if (n > 0 && api->current != 0 && !api->switchPending && n <= FrameCount(api) - api->frameIndex) {
+    const int16_t* from = Frames(api) + 2 * api->frameIndex;
+    if (n == 1)
+      out[0] = from[0], out[1] = from[1];
+    else
+      std::memcpy(out, from, static_cast<size_t>(n) * 4);
+    api->frameIndex += n;
+    api->framesPlayed += n;
+    return 0;
+  }
   int flags = 0;
   const bool wasRunning = api->current != 0;
   int written = 0;

@@ -17,6 +17,11 @@
 //                                             false it ends the call
 //   uint64_t nextEvent() const;               the clock of its next device event
 //   void afterSlice();                        devices caught up, interrupt lines set
+//   static constexpr bool kQuietEnds;         the machine tells quiet slice ends:
+//   bool quietEnd();                            this end changes nothing afterSlice()
+//                                               would see (the schedule moves on)
+//   uint64_t nextLoudEnd() const;               while the CPU is stopped, the first
+//                                               event whose end may not be quiet
 //   bool faulted(std::string& error);         an exception or a refused call, named
 //   bool returnedTo(uint32_t pc) const;       the current call has returned (pc reached)
 // A machine whose bus sees an exception or a call that ends the replay asks
@@ -85,24 +90,16 @@ class CallRunner {
   // and ends the call.
   Outcome run(uint64_t until, bool endAtReturn, std::string& error) {
     for (;;) {
-      if (machine_.faulted(error)) return fail();
-      if (cpu_.halted()) {
-        error = "the CPU halted";
-        return fail();
-      }
+      if (broken(error)) return fail();
       const uint32_t pc = cpu_.pc() & 0xFFFFFF;
-      if (pc >= Machine::kMemorySize) {
-        error = "the replay jumped to " + Hex(pc) + ", outside memory";
-        return fail();
-      }
       if (inCall_ && machine_.returnedTo(pc)) {
         end();
         if (endAtReturn) return Outcome::kReturned;
       }
       if (cpu_.clock() >= until) return Outcome::kReachedTime;
       uint64_t limit = std::min(until, machine_.nextEvent());
+      const uint64_t deadline = inCall_ ? start_ + static_cast<uint64_t>(budget_) : UINT64_MAX - 1;
       if (inCall_) {
-        const uint64_t deadline = start_ + static_cast<uint64_t>(budget_);
         if (cpu_.clock() > deadline) {
           const int64_t ms = (budget_ * 1000 + Machine::kCpuClock / 2) / Machine::kCpuClock;
           error = "the replay did not return within " + std::to_string(ms) + " ms";
@@ -119,16 +116,54 @@ class CallRunner {
           idle_ += limit - cpu_.clock();
           cpu_.idleUntil(limit);
         }
+        if constexpr (Machine::kQuietEnds)
+          if (idleQuietly(until, deadline)) continue;
       } else if constexpr (Machine::kStepwise) {
         cpu_.execute(1);
       } else {
         cpu_.execute(limit > cpu_.clock() ? static_cast<int64_t>(limit - cpu_.clock()) : 1);
+        if constexpr (Machine::kQuietEnds)
+          if (runQuietly(until, deadline)) continue;
       }
       machine_.afterSlice();
     }
   }
 
+  // Outside a call: one instruction (or exception) at a time, each a slice
+  // of its own, until the CPU stops or its clock reaches `until`, as
+  // run(clock + 1, false) over and over would.
+  Outcome stepToStop(uint64_t until, std::string& error) {
+    if (inCall_) return Outcome::kReachedTime;
+    if (!cpu_.stopped() && cpu_.clock() < until && broken(error)) return fail();
+    while (!cpu_.stopped() && cpu_.clock() < until) {
+      cpu_.execute(1);
+      if constexpr (Machine::kQuietEnds) {
+        if (!machine_.quietEnd()) machine_.afterSlice();
+      } else {
+        machine_.afterSlice();
+      }
+      if (broken(error)) return fail();
+    }
+    return Outcome::kReachedTime;
+  }
+
  private:
+  // What ends a call at any slice end: a fault or a refused call, a halt, a
+  // jump outside memory.
+  bool broken(std::string& error) {
+    if (machine_.faulted(error)) return true;
+    if (cpu_.halted()) {
+      error = "the CPU halted";
+      return true;
+    }
+    const uint32_t pc = cpu_.pc() & 0xFFFFFF;
+    if (pc >= Machine::kMemorySize) {
+      error = "the replay jumped to " + Hex(pc) + ", outside memory";
+      return true;
+    }
+    return false;
+  }
+
   void end() {
     spent_ += cpu_.clock() - start_;
     inCall_ = false;
@@ -136,6 +171,39 @@ class CallRunner {
   Outcome fail() {
     if (inCall_) end();
     return Outcome::kFailed;
+  }
+
+  // A slice end that is quiet (nothing afterSlice() would change) needs no
+  // afterSlice(); and while the ends are quiet and nothing the loop checks
+  // at an end is the matter (a return, a fault, a halt or a stop, a jump
+  // outside memory, the time, the watchdog), the slices run on, one to each
+  // event as above, without going round the loop. True when the last end
+  // was quiet: the loop goes on from its checks.
+  bool runQuietly(uint64_t until, uint64_t deadline) {
+    for (;;) {
+      if (!machine_.quietEnd()) return false;
+      const uint64_t now = cpu_.clock();
+      if (now >= until || cpu_.stopped() || cpu_.halted()) return true;
+      const uint32_t pc = cpu_.pc() & 0xFFFFFF;
+      if (pc >= Machine::kMemorySize || (inCall_ && (now > deadline || machine_.returnedTo(pc)))) return true;
+      const uint64_t limit = std::min({until, machine_.nextEvent(), deadline + 1});
+      cpu_.execute(limit > now ? static_cast<int64_t>(limit - now) : 1);
+    }
+  }
+
+  // The same while the CPU waits in STOP: with nothing run, the quiet ends
+  // between here and the next that may not be go by at once.
+  bool idleQuietly(uint64_t until, uint64_t deadline) {
+    for (;;) {
+      if (!machine_.quietEnd()) return false;
+      const uint64_t now = cpu_.clock();
+      if (now >= until || (inCall_ && now > deadline)) return true;
+      if (cpu_.interruptLevel() > ((cpu_.sr() >> 8) & 7)) return true;  // the DMA sound's frame end woke it
+      const uint64_t limit = std::min({until, machine_.nextLoudEnd(), deadline + 1});
+      if (limit <= now) return true;
+      idle_ += limit - now;
+      cpu_.idleUntil(limit);
+    }
   }
 
   Machine& machine_;

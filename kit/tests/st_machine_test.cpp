@@ -178,6 +178,42 @@ TEST(StMachine, MfpTimerTakesWritesWhileRunningAndStopped) {
   EXPECT_LE(result(4), 1256u) << "the restarted timer did not count the data written while it was stopped";
 }
 
+// A timer that times out every 4 MFP clocks with its interrupt off
+// (st_quiet_probe.s) moves none of another timer's interrupts: each comes
+// at the same count of a free-running timer as without it. And _hz_200,
+// cleared by the replay, is written again at the next end of a slice (one
+// of those fast timeouts) as at every end, not only at the next that
+// changes anything else.
+TEST(StMachine, ATimerWithItsInterruptOffMovesNoOtherInterrupt) {
+  Bytes probe = Replay("st_quiet_probe");
+  ASSERT_FALSE(probe.empty());
+  Bytes stamps[2];
+  uint32_t polls[2] = {};
+  for (int sub = 1; sub <= 2; ++sub) {
+    StMachine machine(kRate);
+    StMachine::Track track;
+    track.data = probe.data();
+    track.size = probe.size();
+    track.d0 = static_cast<uint32_t>(sub);
+    std::string error;
+    ASSERT_TRUE(machine.start(track, error)) << error;
+    const uint8_t* at = machine.memory() + track.loadAddress + 0x40;
+    polls[sub - 1] = uint32_t(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+    stamps[sub - 1].assign(at + 4, at + 4 + 64);
+  }
+  EXPECT_EQ(stamps[0], stamps[1]) << "timer A's timeouts moved timer B's interrupts";
+  // Timer B's 1,000 MFP clocks are 250 counts of timer D down: 6 more each
+  // time, mod 256, give or take the instruction an interrupt waits for
+  // (the first waits for the setting up).
+  for (size_t i = 2; i < stamps[1].size(); ++i) {
+    const int step = static_cast<uint8_t>(stamps[1][i] - stamps[1][i - 1]);
+    EXPECT_TRUE(step >= 5 && step <= 7) << "interrupt " << i << ": " << step << " counts";
+  }
+  EXPECT_LE(polls[0], 3u) << "_hz_200 stayed as the replay left it past the next slice end";
+  // Without timer A the slices end at timer B's interrupts, some 3,260 CPU cycles apart.
+  EXPECT_GE(polls[1], 10u);
+}
+
 class StKit : public testing::Test {
  protected:
   void SetUp() override {

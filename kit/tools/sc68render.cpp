@@ -148,22 +148,25 @@ class WavWriter {
     rate_ = rate;
     return out_.open(path) && writeHeader();
   }
-  // False when the file cannot take more.
+  // False when the file cannot take more. Frames gather in a block that is
+  // written whole when full.
   bool add(const int16_t* frame) {
     if (dataBytes_ + 4 > kMaxDataBytes) return false;
-    uint8_t bytes[4];
+    uint8_t* bytes = block_ + blockUsed_;
     for (int i = 0; i < 2; ++i) {  // little-endian whatever the host
       bytes[2 * i] = static_cast<uint8_t>(frame[i]);
       bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(frame[i]) >> 8);
     }
-    out_.write(bytes, 4);
+    blockUsed_ += 4;
     dataBytes_ += 4;
+    if (blockUsed_ == sizeof block_) writeBlock();
     return out_.ok();
   }
   // Finishes the header and puts the file in place; on failure (errno set) nothing of
   // it is left.
   bool commit() {
     if (!out_.file()) return false;
+    writeBlock();
     if (out_.ok() && std::fseek(out_.file(), 0, SEEK_SET) != 0) out_.failed();
     writeHeader();
     return out_.commit();
@@ -188,8 +191,14 @@ class WavWriter {
     PutLe(header, dataBytes_, 4);
     return out_.write(header.data(), header.size());
   }
+  void writeBlock() {
+    if (blockUsed_) out_.write(block_, blockUsed_);
+    blockUsed_ = 0;
+  }
 
   NewFile out_;
+  uint8_t block_[1 << 16];  // frames not yet written, whole frames
+  size_t blockUsed_ = 0;
   int rate_ = 0;
   uint32_t dataBytes_ = 0;
 };

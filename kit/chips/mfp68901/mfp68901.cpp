@@ -11,11 +11,6 @@ void Mfp68901::reset() {
   now_ = 0;
 }
 
-int Mfp68901::ChannelOf(int timer) {
-  static constexpr int kChannels[4] = {kTimerA, kTimerB, kTimerC, kTimerD};
-  return kChannels[timer & 3];
-}
-
 int64_t Mfp68901::nextTimeout() const {
   int64_t next = kNever;
   for (const Timer& t : timers_) next = std::min(next, t.next);
@@ -37,20 +32,26 @@ void Mfp68901::timeout(int t) {
   raise(ChannelOf(t));
 }
 
-void Mfp68901::advanceTo(int64_t clock) {
-  if (clock <= now_) return;
-  // Timeouts in the order they happen, each reloading its counter.
-  for (;;) {
-    int first = -1;
-    for (int t = 0; t < 4; ++t)
-      if (timers_[t].next < clock && (first < 0 || timers_[t].next < timers_[first].next)) first = t;
-    if (first < 0) break;
-    Timer& timer = timers_[first];
-    timeout(first);
-    timer.next += static_cast<int64_t>(timer.prescale) * timer.counter;
+bool Mfp68901::advanceTo(int64_t clock) {
+  if (clock <= now_) return false;
+  // Each timeout reloads the counter from the data register, which no
+  // access changes in between, so a timer's timeouts up to `clock` fall
+  // every period from the first: they are counted at once. Each raises its
+  // channel's pending bit, the same bit however many come, and the timers
+  // do not touch one another, so their order does not matter.
+  bool timedOut = false;
+  for (int t = 0; t < 4; ++t) {
+    Timer& timer = timers_[t];
+    if (timer.next >= clock) continue;
+    const int64_t step = period(t);
+    timer.next += step * ((clock - 1 - timer.next) / step + 1);
+    timeout(t);
+    timedOut = true;
   }
   now_ = clock;
+  return timedOut;
 }
+
 
 void Mfp68901::event(int timer) {
   Timer& t = timers_[timer & 1];

@@ -33,11 +33,24 @@ class Mfp68901 {
   Mfp68901() { reset(); }
   void reset();
 
-  // Runs the timers up to (not including) `clock`.
-  void advanceTo(int64_t clock);
+  // Runs the timers up to (not including) `clock`; true when one timed out
+  // on the way (its next timeout moved).
+  bool advanceTo(int64_t clock);
   int64_t now() const { return now_; }
   // The clock of the next timeout of a running delay-mode timer, or kNever.
   int64_t nextTimeout() const;
+  // Timer `t`'s (0..3 for A..D) first timeout at or after `from` (not before
+  // its next one), as the timer runs now: kNever unless it runs in delay mode.
+  // A machine keeps its schedule with this between accesses.
+  int64_t timeoutAt(int t, int64_t from) const {
+    const Timer& timer = timers_[t];
+    if (timer.next >= from) return timer.next;
+    const int64_t step = period(t);
+    return timer.next + step * ((from - 1 - timer.next) / step + 1);
+  }
+  // Whether timer `t`'s interrupt channel is enabled: its timeouts set the
+  // channel pending (those of a disabled channel change nothing but the count).
+  bool timerEnabled(int t) const { return (ier() >> ChannelOf(t)) & 1; }
 
   uint8_t read(int reg) const;
   void write(int reg, uint8_t value);
@@ -64,7 +77,15 @@ class Mfp68901 {
     int64_t next = kNever;  // MFP clock the counter next moves down
     int prescale = 0;
   };
-  static int ChannelOf(int timer);
+  static int ChannelOf(int timer) {
+    constexpr int kChannels[4] = {kTimerA, kTimerB, kTimerC, kTimerD};
+    return kChannels[timer & 3];
+  }
+  // MFP clocks from one timeout to the next.
+  int64_t period(int t) const {
+    const Timer& timer = timers_[t];
+    return static_cast<int64_t>(timer.prescale) * (timer.data ? timer.data : 256);
+  }
   void setControl(int t, uint8_t mode);
   void timeout(int t);
   void raise(int channel);

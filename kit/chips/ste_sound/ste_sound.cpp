@@ -31,6 +31,7 @@ void SteSound::reset() {
   updateTone();
   framesDone_ = 0;
   pending_.assign(pending_.size(), 0.0f);
+  pendingUsed_ = 0;
 }
 
 uint8_t SteSound::read(uint32_t offset) const {
@@ -207,6 +208,7 @@ void SteSound::addLevel(int64_t from, int64_t to) {
     float span = static_cast<float>(upto - lo);
     pending_[2 * index] += level_[0] * span;
     pending_[2 * index + 1] += level_[1] * span;
+    pendingUsed_ = std::max(pendingUsed_, 2 * index + 2);
     lo = upto;
   }
 }
@@ -218,7 +220,7 @@ int64_t SteSound::nextFrameEnd() const {
   return nextSample_ + (left - 1) * samplePeriod();
 }
 
-int SteSound::advanceTo(int64_t cycle) {
+int SteSound::advance(int64_t cycle) {
   int ends = 0;
   while (now_ < cycle) {
     if (!(control_ & 1)) {
@@ -265,8 +267,17 @@ int SteSound::render(float* mix, int frames) {
   if (pending_.size() < 2 * static_cast<size_t>(frames)) pending_.resize(2 * static_cast<size_t>(frames), 0.0f);
   const float toMean = 1.0f / static_cast<float>(kClock);
   for (int j = 0; j < 2 * frames; ++j) mix[j] += pending_[static_cast<size_t>(j)] * toMean;
-  std::move(pending_.begin() + 2 * frames, pending_.end(), pending_.begin());
-  std::fill(pending_.end() - 2 * frames, pending_.end(), 0.0f);
+  // Only the areas written so far move down; the rest of the buffer is zero
+  // already (a long init leaves it far longer than a pass).
+  const size_t taken = 2 * static_cast<size_t>(frames);
+  if (pendingUsed_ > taken) {
+    std::move(pending_.begin() + static_cast<std::ptrdiff_t>(taken), pending_.begin() + static_cast<std::ptrdiff_t>(pendingUsed_), pending_.begin());
+    std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pendingUsed_ - taken), pending_.begin() + static_cast<std::ptrdiff_t>(pendingUsed_), 0.0f);
+    pendingUsed_ -= taken;
+  } else {
+    std::fill(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken), 0.0f);
+    pendingUsed_ = 0;
+  }
   framesDone_ = end;
   return ends;
 }

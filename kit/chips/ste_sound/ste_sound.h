@@ -21,6 +21,8 @@
 // Output: each frame is the mean of the DMA's held sample over the frame's
 // span of time.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +49,24 @@ class SteSound {
   void writeWord(uint32_t offset, uint16_t value);
 
   // Runs the DMA up to `cycle`; returns how many frames ended on the way.
-  int advanceTo(int64_t cycle);
+  int advanceTo(int64_t cycle) {
+    // Most often the time ends inside the sample playing and inside one
+    // output frame: its area goes straight in.
+    if ((control_ & 1) && now_ < cycle && cycle < nextSample_) {
+      const int64_t lo = now_ * sampleRate_, hi = cycle * sampleRate_;
+      const int64_t frame = lo / kClock;
+      const size_t index = static_cast<size_t>(std::max<int64_t>(frame - framesDone_, 0));
+      if (hi <= (frame + 1) * kClock && 2 * index + 2 <= pending_.size()) {
+        const float span = static_cast<float>(hi - lo);
+        pending_[2 * index] += level_[0] * span;
+        pending_[2 * index + 1] += level_[1] * span;
+        pendingUsed_ = std::max(pendingUsed_, 2 * index + 2);
+        now_ = cycle;
+        return 0;
+      }
+    }
+    return advance(cycle);
+  }
   // The cycle the playing frame ends at, or INT64_MAX when nothing plays.
   int64_t nextFrameEnd() const;
 
@@ -78,6 +97,7 @@ class SteSound {
   void startFrame();
   void fetch();
   void addLevel(int64_t from, int64_t to);
+  int advance(int64_t cycle);
 
   int sampleRate_ = 44100;
   const uint8_t* memory_ = nullptr;
@@ -108,6 +128,7 @@ class SteSound {
   // Output: the area of the held levels over the frame being built.
   int64_t framesDone_ = 0;     // frames rendered
   std::vector<float> pending_;  // areas (level x cycles) per frame, from framesDone_
+  std::size_t pendingUsed_ = 0;      // how much of pending_ has been written; all zero beyond
 };
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "kit/chips/band_limited_step.h"
 
@@ -109,9 +110,7 @@ int Ym2149::Mix(int a, int b, int c) {
   return OutputTable()[level(a) << 10 | level(b) << 5 | level(c)];
 }
 
-Ym2149::Ym2149(int sampleRate) {
-  Steps();
-  OutputTable();
+Ym2149::Ym2149(int sampleRate) : stepTable_(&Steps()), mixTable_(OutputTable().data()) {
   setSampleRate(sampleRate);
   reset();
 }
@@ -164,7 +163,7 @@ int Ym2149::channelLevel(int c) const {
 }
 
 void Ym2149::updateOutput(int64_t tick) {
-  int32_t level = OutputTable()[static_cast<size_t>(channelLevel(0) << 10 | channelLevel(1) << 5 | channelLevel(2))];
+  int32_t level = mixTable_[static_cast<size_t>(channelLevel(0) << 10 | channelLevel(1) << 5 | channelLevel(2))];
   if (level == output_) return;
   addStep(tick, level - output_);
   output_ = level;
@@ -176,9 +175,11 @@ void Ym2149::addStep(int64_t tick, int32_t delta) {
   int phase = static_cast<int>((exact % kTickRate) * kPhases / kTickRate);
   size_t end = static_cast<size_t>(frame) + kTaps;
   if (end > steps_.size()) steps_.resize(std::max<size_t>(end, steps_.size() * 2), 0);
-  const int32_t* row = Steps()[static_cast<size_t>(phase)].data();
+  const int32_t* row = (*stepTable_)[static_cast<size_t>(phase)].data();
   int64_t* cells = steps_.data() + frame;
-  for (int k = 0; k < kTaps; ++k) cells[k] += static_cast<int64_t>(row[k]) * delta;
+  [&]<size_t... k>(std::index_sequence<k...>) {  // every tap written out
+    ((cells[k] += static_cast<int64_t>(row[k]) * delta), ...);
+  }(std::make_index_sequence<kTaps>{});
   stepsUsed_ = std::max<int>(stepsUsed_, static_cast<int>(end));
 }
 
@@ -222,6 +223,24 @@ void Ym2149::runTo(int64_t until) {
     noiseHeard |= sounding && !(regs_[7] & (8 << c));
     envelopeHeard |= (volume & 0x10) != 0;
   }
+  // What each channel is heard at while the registers stand, as
+  // channelLevel() works it out: its fixed volume or the envelope, and the
+  // mixer's bits that hold its tone and noise inputs open.
+  int fixedLevel[3];
+  bool onEnvelope[3], toneOpen[3], noiseOpen[3];
+  for (int c = 0; c < 3; ++c) {
+    const uint8_t volume = regs_[8 + c];
+    onEnvelope[c] = (volume & 0x10) != 0;
+    fixedLevel[c] = (volume & 0x0F) ? 2 * (volume & 0x0F) + 1 : 0;
+    toneOpen[c] = (regs_[7] & (1 << c)) != 0;
+    noiseOpen[c] = (regs_[7] & (8 << c)) != 0;
+  }
+  auto heard = [&](int c) {
+    const int level = onEnvelope[c] ? envLevel_ : fixedLevel[c];
+    const bool tone = toneOut_[c] || toneOpen[c];
+    const bool noise = (noise_ & 1) || noiseOpen[c];
+    return tone && noise ? level : 0;
+  };
   constexpr int64_t kNever = INT64_MAX;
   for (;;) {
     int64_t next = kNever;
@@ -245,7 +264,11 @@ void Ym2149::runTo(int64_t until) {
       envelopeAdvance();
       envNext_ += EnvelopePeriod(regs_);
     }
-    updateOutput(next);
+    const int32_t level = mixTable_[static_cast<size_t>(heard(0) << 10 | heard(1) << 5 | heard(2))];
+    if (level != output_) {  // as updateOutput()
+      addStep(next, level - output_);
+      output_ = level;
+    }
   }
   // The generators nobody heard catch up.
   for (int c = 0; c < 3; ++c) {

@@ -12,6 +12,7 @@
 // then a one-pole high-pass takes the DC away, as the machine's coupling
 // capacitor does. Both output channels carry the same signal.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -86,6 +87,8 @@ class Ym2149 {
   void updateOutput(int64_t tick);
   void addStep(int64_t tick, int32_t delta);
 
+  const std::array<std::array<int32_t, kStepTaps>, kStepPhases>* stepTable_;  // the band-limited step, one row a phase
+  const int32_t* mixTable_;  // Mix() for every combination, a 15-bit index
   int sampleRate_ = 44100;
   uint8_t regs_[16] = {};
   uint8_t selected_ = 0;

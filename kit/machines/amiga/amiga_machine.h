@@ -121,6 +121,9 @@ class AmigaMachine {
   // return address, and nothing can wake a stopped CPU.
   static constexpr bool kStepwise = true;
   static constexpr bool kIdles = false;
+  static constexpr bool kQuietEnds = false;
+  bool quietEnd() { return false; }
+  uint64_t nextLoudEnd() const { return UINT64_MAX; }
   uint64_t nextEvent() const { return UINT64_MAX; }
   void afterSlice() {}
   bool faulted(std::string& error);

@@ -70,7 +70,36 @@ int64_t StMachine::passCycle(int64_t n) const {
 
 // ------------------------------------------------------------------ MFP
 
-void StMachine::syncMfp() { mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1); }
+namespace {
+
+// The first CPU cycle whose MFP time reaches `timeout` (an MFP clock).
+uint64_t MfpCycle(int64_t timeout) {
+  if (timeout == Mfp68901::kNever) return UINT64_MAX;
+  constexpr int64_t kMfp = Mfp68901::kClock, kCpu = StMachine::kCpuClock;
+  return static_cast<uint64_t>((timeout / kMfp) * kCpu + ((timeout % kMfp) * kCpu + kMfp - 1) / kMfp);
+}
+
+}  // namespace
+
+void StMachine::syncMfp() {
+  if (mfp_.advanceTo(Scale(now(), Mfp68901::kClock, kCpuClock) + 1)) scheduleTimers();
+}
+
+// Each timer's next timeout as the MFP has it now: the schedule after the
+// MFP was run or written.
+void StMachine::scheduleTimers() {
+  timersNext_ = UINT64_MAX;
+  for (int t = 0; t < 4; ++t) {
+    const int64_t at = mfp_.timeoutAt(t, mfp_.now());
+    if (at != timerAt_[t]) {
+      timerAt_[t] = at;
+      timerCycle_[t] = MfpCycle(at);
+    }
+    timersNext_ = std::min(timersNext_, timerCycle_[t]);
+  }
+  timersMoved_ = true;
+  levelMoved_ = true;
+}
 
 int64_t StMachine::nextSteCycle() const {
   if (!steMachine_) return INT64_MAX;
@@ -80,14 +109,6 @@ int64_t StMachine::nextSteCycle() const {
   return ((end + 1) / SteSound::kClock) * kCpuClock + ((end + 1) % SteSound::kClock * kCpuClock + SteSound::kClock - 1) / SteSound::kClock;
 }
 
-int64_t StMachine::nextMfpCycle() const {
-  int64_t timeout = mfp_.nextTimeout();
-  if (timeout == Mfp68901::kNever) return INT64_MAX;
-  // The first CPU cycle whose MFP time reaches the timeout.
-  int64_t cycles = (timeout / Mfp68901::kClock) * kCpuClock + ((timeout % Mfp68901::kClock) * kCpuClock + Mfp68901::kClock - 1) / Mfp68901::kClock;
-  return cycles;
-}
-
 int64_t StMachine::steNow() const { return Scale(now(), SteSound::kClock, kCpuClock); }
 
 void StMachine::syncSte() {
@@ -95,11 +116,23 @@ void StMachine::syncSte() {
   for (int ends = ste_.advanceTo(steNow()); ends > 0; --ends) {
     syncMfp();
     mfp_.event(0);
+    levelMoved_ = true;
   }
   updateInterrupt();
 }
 
 void StMachine::updateInterrupt() {
+  // The level applies every timeout so far: a slice end before the next
+  // one of an enabled channel leaves it as it is.
+  if (timersMoved_) {
+    enabledTimeout_ = UINT64_MAX;
+    for (int t = 0; t < 4; ++t)
+      if (mfp_.timerEnabled(t)) enabledTimeout_ = std::min(enabledTimeout_, MfpCycle(mfp_.timeoutAt(t, mfp_.now())));
+    timersMoved_ = false;
+  }
+  // Nothing the level follows changed since it was set: it stands.
+  if (!levelMoved_) return;
+  levelMoved_ = false;
   int level = mfp_.requesting() ? kMfpLevel : vblPending_ ? kVblLevel : 0;
   if (cpu_->cpu.interruptLevel() != level) cpu_->cpu.setInterruptLevel(level);
 }
@@ -108,11 +141,13 @@ int StMachine::Bus::interruptVector(int level) {
   StMachine& m = *machine;
   if (level == kVblLevel) {  // acknowledged, the blank's request is dropped
     m.vblPending_ = false;
+    m.levelMoved_ = true;
     m.updateInterrupt();
   }
   if (level != kMfpLevel) return m68k::kVectorAutovector + level;
   m.syncMfp();
   int vector = m.mfp_.acknowledge();
+  m.levelMoved_ = true;
   m.updateInterrupt();
   return vector >= 0 ? vector : m68k::kVectorAutovector;  // nothing left to acknowledge: spurious
 }
@@ -178,13 +213,14 @@ void StMachine::writeIo8(uint32_t address, uint8_t value) {
   if ((address & 0xFFFFC0) == kMfpBase) {
     if (!(address & 1)) return;
     syncMfp();
-    const int64_t due = nextMfpCycle();
+    const uint64_t due = timersNext_;
     mfp_.write(static_cast<int>((address & 0x3F) >> 1), value);
+    scheduleTimers();
     updateInterrupt();
     // The CPU runs in slices cut at the next timeout: a timer (re)started
     // to time out sooner ends this slice, or its interrupts would wait for
     // the slice's end and merge into one.
-    if (nextMfpCycle() < due) cpu_->cpu.requestBreak();
+    if (timersNext_ < due) cpu_->cpu.requestBreak();
     return;
   }
   if (address == kMidiData) {
@@ -195,9 +231,9 @@ void StMachine::writeIo8(uint32_t address, uint8_t value) {
     return;
   }
   if (address == kOsPort + 1) {
-    const int64_t due = nextMfpCycle();
+    const uint64_t due = timersNext_;
     osCall(value);
-    if (nextMfpCycle() < due) cpu_->cpu.requestBreak();  // Xbtimer started a timer
+    if (timersNext_ < due) cpu_->cpu.requestBreak();  // Xbtimer started a timer
   }
 }
 
@@ -275,6 +311,10 @@ bool StMachine::start(const Track& track, std::string& error) {
   ste_.reset();
   limiter_.reset();
   mfp_.write(Mfp68901::VR, 0x48);  // as the system leaves it: vectors from $40, software end of interrupt
+  scheduleTimers();
+  enabledTimeout_ = 0;  // the first slice end is seen whole
+  hz200_ = 0;
+  hz200Next_ = 0;
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);
   auto& cpu = cpu_->cpu;
   for (int n = 0; n < 8; ++n) {
@@ -322,22 +362,69 @@ void StMachine::dropInitSound() {
     if (steMachine_ && ste_.idle())
       ste_.skip(n);
     else if (steMachine_)
-      for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0);
+      for (int ends = ste_.render(mix_.data(), n); ends > 0; --ends) mfp_.event(0), levelMoved_ = true;
     done += n;
   }
   updateInterrupt();
   framesDone_ = 0;  // counted from here on, as the passes are
 }
 
+// The slices end at every device event: each timer's timeouts (running,
+// its interrupt enabled or not), the end of the DMA sound's frame, the
+// vertical blank.
 uint64_t StMachine::nextEvent() const {
-  uint64_t devices = static_cast<uint64_t>(std::max<int64_t>(std::min(nextMfpCycle(), nextSteCycle()), 0));
+  const int64_t ste = nextSteCycle();
+  const uint64_t devices = ste == INT64_MAX ? timersNext_ : std::min(timersNext_, static_cast<uint64_t>(std::max<int64_t>(ste, 0)));
   return std::min(devices, nextVbl_);
+}
+
+// A slice end changes nothing the replay or the output could tell when no
+// enabled channel timed out since the interrupt level was last set, the
+// blank is not due, _hz_200 already holds the count afterSlice() would
+// write, and nothing ended the call. The DMA sound, while it plays, is
+// caught up at every end even so, as afterSlice() does: where its time is
+// cut decides how its output frames add up. Then the schedule moves on and
+// the slice end is done.
+bool StMachine::quietEnd() {
+  const uint64_t clock = cpu_->cpu.clock();
+  if (clock >= enabledTimeout_ || clock >= hz200Next_ || clock >= nextVbl_) return false;
+  if (Peek32(memory_.data(), kHz200) != hz200_) return false;
+  if (exception_ >= 0 || !refused_.empty()) return false;
+  if (ste_.playing()) syncSte();
+  if (clock >= timersNext_) {
+    // The timeouts the MFP would have run to by now, as afterSlice() does.
+    const int64_t mfpNow = Scale(static_cast<int64_t>(clock), Mfp68901::kClock, kCpuClock) + 1;
+    timersNext_ = UINT64_MAX;
+    for (int t = 0; t < 4; ++t) {
+      if (timerCycle_[t] <= clock) {
+        timerAt_[t] = mfp_.timeoutAt(t, mfpNow);
+        timerCycle_[t] = MfpCycle(timerAt_[t]);
+      }
+      timersNext_ = std::min(timersNext_, timerCycle_[t]);
+    }
+  }
+  return true;
+}
+
+// While the CPU waits in STOP and nothing can wake it, the first event whose
+// slice end may not be quiet: all before it are. The DMA sound, while it
+// plays, is caught up at each.
+uint64_t StMachine::nextLoudEnd() const {
+  if (ste_.playing()) return nextEvent();
+  const uint64_t loud = std::min({enabledTimeout_, hz200Next_, nextVbl_});
+  const int64_t from = Scale(static_cast<int64_t>(loud) - 1, Mfp68901::kClock, kCpuClock) + 1;
+  uint64_t first = nextVbl_;
+  for (int t = 0; t < 4; ++t)
+    if (timerAt_[t] != Mfp68901::kNever) first = std::min(first, MfpCycle(mfp_.timeoutAt(t, std::max(from, timerAt_[t]))));
+  return first;
 }
 
 void StMachine::afterSlice() {
   // The system's 200 Hz count, as of the end of each slice (the slices end
   // at every timer interrupt and blank).
-  Poke32(memory_.data(), kHz200, static_cast<uint32_t>(Scale(now(), 200, kCpuClock)));
+  hz200_ = static_cast<uint32_t>(Scale(now(), 200, kCpuClock));
+  Poke32(memory_.data(), kHz200, hz200_);
+  hz200Next_ = static_cast<uint64_t>(((static_cast<int64_t>(hz200_) + 1) * kCpuClock + 199) / 200);
   syncMfp();
   if (ste_.playing()) syncSte();  // a DMA at rest is caught up when next read, written or heard
   while (cpu_->cpu.clock() >= nextVbl_) {
@@ -359,6 +446,7 @@ void StMachine::verticalBlank() {
   for (int i = 0; i < slots && !wanted; ++i) wanted = Peek32(m, queue + 4 * static_cast<uint32_t>(i)) != 0;
   if (wanted) {
     vblPending_ = true;
+    levelMoved_ = true;
     return;
   }
   Poke32(m, kFrclock, Peek32(m, kFrclock) + 1);
@@ -416,8 +504,7 @@ bool StMachine::runPass(std::string& error) {
   using Outcome = machine::CallRunner<StMachine>::Outcome;
   auto& calls = cpu_->calls;
   for (;;) {
-    while (!calls.inCall() && !cpu_->cpu.stopped() && cpu_->cpu.clock() < passEnd)
-      if (!runUntil(cpu_->cpu.clock() + 1, why)) return fail(why);
+    if (calls.stepToStop(passEnd, why) == Outcome::kFailed) return fail(why);
     if (!calls.inCall()) {
       callPlay();
       break;
@@ -439,7 +526,7 @@ bool StMachine::runPass(std::string& error) {
     // sound, then the master and side volumes, then bass and treble.
     syncSte();
     mix_.assign(2 * static_cast<size_t>(frameCount_), 0.0f);
-    for (int ends = ste_.render(mix_.data(), frameCount_); ends > 0; --ends) mfp_.event(0);
+    for (int ends = ste_.render(mix_.data(), frameCount_); ends > 0; --ends) mfp_.event(0), levelMoved_ = true;
     updateInterrupt();
     const float ym = ste_.ymGain(), master = ste_.masterGain();
     const float gain[2] = {master * ste_.sideGain(0), master * ste_.sideGain(1)};

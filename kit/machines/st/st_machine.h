@@ -130,10 +130,15 @@ class StMachine {
   friend struct machine::RamBus<StMachine, kMemorySize, false>;
   // What the call loop asks of this machine: the CPU runs in slices up to
   // the MFP's and the DMA sound's next events, and waits in STOP for them.
+  // Most of those ends change nothing (a fast timer whose interrupt is off
+  // times out thousands of times a pass); quietEnd() tells them apart.
   static constexpr bool kStepwise = false;
   static constexpr bool kIdles = true;
+  static constexpr bool kQuietEnds = true;
   uint64_t nextEvent() const;
   void afterSlice();
+  bool quietEnd();
+  uint64_t nextLoudEnd() const;
   bool faulted(std::string& error);
   bool returnedTo(uint32_t pc) const { return pc >= kIdle && pc < kIdle + 6; }
   int64_t now() const;  // cycles since init ended (0 during init)
@@ -142,7 +147,7 @@ class StMachine {
   [[gnu::noinline]] void writeIo8(uint32_t address, uint8_t value);
   [[gnu::noinline]] void writeIo16(uint32_t address, uint16_t value);
   void syncMfp();
-  int64_t nextMfpCycle() const;
+  void scheduleTimers();
   int64_t nextSteCycle() const;
   int64_t steNow() const;  // now() on the DMA sound's clock
   void syncSte();  // runs the DMA to now, its frame ends counted by timer A
@@ -175,6 +180,16 @@ class StMachine {
   uint64_t origin_ = 0;     // CPU clock when init returned
   bool started_ = false;    // init has returned
   uint64_t nextVbl_ = 0;    // CPU clock of the next vertical blank
+  // The schedule of the MFP's timers: each one's next timeout (MFP clock)
+  // and the CPU cycle it is seen at, as of the last slice end.
+  int64_t timerAt_[4] = {};
+  uint64_t timerCycle_[4] = {};
+  uint64_t timersNext_ = UINT64_MAX;  // the earliest of them
+  bool timersMoved_ = true;           // the MFP was run or written since enabledTimeout_
+  bool levelMoved_ = true;            // the MFP or the blank's request changed since the level was set
+  uint64_t enabledTimeout_ = 0;       // the first cycle a timeout may set an enabled channel pending
+  uint32_t hz200_ = 0;                // _hz_200 as the last slice end wrote it
+  uint64_t hz200Next_ = 0;            // the cycle it counts on from
   bool vblPending_ = false; // the blank's level 4 request, until acknowledged
   int exception_ = -1;      // an unexpected exception, -1 for none
   std::string refused_;     // an operating-system call this machine does not answer

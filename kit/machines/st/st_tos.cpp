@@ -296,6 +296,7 @@ bool StMachine::xbios(int function, uint32_t args) {
       }
       mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) | bit));
       mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) | bit));
+      scheduleTimers();
       updateInterrupt();
       return true;
     }
@@ -317,6 +318,7 @@ bool StMachine::xbios(int function, uint32_t args) {
         mfp_.write(ier, static_cast<uint8_t>(mfp_.read(ier) | bit));
         mfp_.write(imr, static_cast<uint8_t>(mfp_.read(imr) | bit));
       }
+      scheduleTimers();
       updateInterrupt();
       return true;
     }
