@@ -101,6 +101,25 @@ TEST(StFaults, SoundRegistersReadBackTheByteWritten) {
   EXPECT_EQ(machine.ym().read(13), 0x0E);
 }
 
+// A timer's control register written with the mode it already runs in
+// leaves the timer running (st_timer_same_mode.s): play writes timer A's
+// mode 400 times in some 13,000 cycles (the handlers' included), and its
+// interrupts, one every 653 cycles, go on coming meanwhile.
+TEST(StFaults, ControlWrittenWithTheRunningModeLeavesTheTimerRunning) {
+  Bytes probe = Replay("st_timer_same_mode");
+  ASSERT_FALSE(probe.empty());
+  StMachine machine(kRate);
+  StMachine::Track track;
+  track.data = probe.data();
+  track.size = probe.size();
+  std::string error;
+  ASSERT_TRUE(machine.start(track, error)) << error;
+  ASSERT_TRUE(machine.runPass(error)) << error;
+  const uint32_t interrupts = LongAt(machine.memory() + track.loadAddress + 0x40);
+  EXPECT_GE(interrupts, 17u) << "timer A's interrupts while play wrote its mode";
+  EXPECT_LE(interrupts, 22u);
+}
+
 Bytes Words(std::initializer_list<uint16_t> words) {
   Bytes bytes;
   for (uint16_t w : words) bytes.push_back(static_cast<uint8_t>(w >> 8)), bytes.push_back(static_cast<uint8_t>(w));
