@@ -80,6 +80,46 @@ TEST(StFaults, TwoTimersInterruptAtTheirRatesWhereTheyMeet) {
   EXPECT_GE(a / b, 244.0 / 240.0) << a << " against " << b;
 }
 
+// The sound chip's registers read back whole (st_ym_readback.s): the
+// YM2149 keeps all eight bits of each, where an AY-3-8910 would read the
+// undefined ones as 0. A replay that writes the envelope shape only when
+// R13 reads back something else writes $1E, then $0E (the same shape to the
+// chip, which hears only the low four bits, but a restart of the envelope).
+TEST(StFaults, SoundRegistersReadBackTheByteWritten) {
+  Bytes probe = Replay("st_ym_readback");
+  ASSERT_FALSE(probe.empty());
+  StMachine machine(kRate);
+  StMachine::Track track;
+  track.data = probe.data();
+  track.size = probe.size();
+  std::string error;
+  ASSERT_TRUE(machine.start(track, error)) << error;
+  for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(machine.runPass(error)) << error;
+  const uint8_t* results = machine.memory() + track.loadAddress + 0x40;
+  for (int reg = 0; reg < 16; ++reg) EXPECT_EQ(results[reg], 0xFF) << "R" << reg << " read back";
+  EXPECT_EQ(LongAt(results + 16), 2u) << "shape writes: $1E, then $0E where R13 reads back $1E";
+  EXPECT_EQ(machine.ym().read(13), 0x0E);
+}
+
+// A timer's control register written with the mode it already runs in
+// leaves the timer running (st_timer_same_mode.s): play writes timer A's
+// mode 400 times in some 13,000 cycles (the handlers' included), and its
+// interrupts, one every 653 cycles, go on coming meanwhile.
+TEST(StFaults, ControlWrittenWithTheRunningModeLeavesTheTimerRunning) {
+  Bytes probe = Replay("st_timer_same_mode");
+  ASSERT_FALSE(probe.empty());
+  StMachine machine(kRate);
+  StMachine::Track track;
+  track.data = probe.data();
+  track.size = probe.size();
+  std::string error;
+  ASSERT_TRUE(machine.start(track, error)) << error;
+  ASSERT_TRUE(machine.runPass(error)) << error;
+  const uint32_t interrupts = LongAt(machine.memory() + track.loadAddress + 0x40);
+  EXPECT_GE(interrupts, 17u) << "timer A's interrupts while play wrote its mode";
+  EXPECT_LE(interrupts, 22u);
+}
+
 Bytes Words(std::initializer_list<uint16_t> words) {
   Bytes bytes;
   for (uint16_t w : words) bytes.push_back(static_cast<uint8_t>(w >> 8)), bytes.push_back(static_cast<uint8_t>(w));

@@ -213,19 +213,29 @@ TEST(Ym2149, FullVolumeOnEveryChannelFitsSixteenBitsWithoutDc) {
   }
 }
 
-TEST(Ym2149, RegistersReadBackTheirDefinedBits) {
+TEST(Ym2149, RegistersReadBackWholeAndSoundTheirDefinedBits) {
   Ym2149 ym(kRate);
-  const uint8_t masks[16] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
   for (int reg = 0; reg < 16; ++reg) {
     ym.select(static_cast<uint8_t>(reg));
     ym.writeData(0xFF);
-    EXPECT_EQ(ym.readData(), masks[reg]) << "register " << reg;
+    EXPECT_EQ(ym.readData(), 0xFF) << "register " << reg << " keeps all eight bits";
   }
   ym.select(16);
   ym.writeData(0);
   EXPECT_EQ(ym.readData(), 0xFF) << "no register selected";
   ym.select(7);
   EXPECT_EQ(ym.readData(), 0xFF) << "a write with no register selected is lost";
+  // What is heard: R8 = $E5 is volume 5 (bit 4 clear), as $05 would be.
+  auto level = [](uint8_t r8) {
+    Ym2149 chip(kRate);
+    chip.write(7, 0x3F);  // tones and noise off: the channel's level alone
+    chip.write(8, r8);
+    std::vector<int16_t> out(2 * 512);
+    chip.pull(out.data(), 512);
+    return out.back();
+  };
+  EXPECT_EQ(level(0xE5), level(0x05));
+  EXPECT_NE(level(0x05), level(0x15)) << "bit 4 (the envelope) still counts";
 }
 
 // A 10.4 kHz square: every harmonic that folds back below 5 kHz stays 60 dB

@@ -28,8 +28,12 @@ floors=(
   "Tufty__Numero 100 100"           # the DMA frame in a block it Mallocs: GEMDOS's first fit above the data
   "Roggie__STC 100 100"
   "Tufty__Weird 100 100"            # the same, its data ending on a 16-byte boundary
+  "examples__sndh__Tao__Cutie_(UCM_25) 99.4"  # writes the envelope shape when R13 reads back another
+                                    # byte: the YM2149 keeps all eight bits of a register
+  "Dubmood__Botkyrka_VS_ST_STYLE 99.5"  # writes timer A's running mode again each play call: the
+                                    # timer runs on (a restart there drifts its volume toggles)
 )
-only=$(printf '%s|' "${floors[@]%% *}")
+only=$(printf '%s|' "${floors[@]%% *}" | sed 's/[()]/\\&/g')
 only="^(${only%|})\\.sndh$"
 "$compare" --set "$set_dir" --refs "$set_dir/regref" --only "$only" --jobs 4 --csv "$scratch/regs.csv" \
   --ours-cmd "$render {file} -o {out}.wav --seconds 31 --track {track} --past-end --trace {out}" >"$scratch/log" 2>&1 ||

@@ -107,8 +107,14 @@ void Mfp68901::write(int reg, uint8_t value) {
       regs_[VR] = value;
       if (!(value & 0x08)) regs_[ISRA] = regs_[ISRB] = 0;  // automatic end of interrupt
       return;
+    // A control register written with the mode its timer already runs in
+    // changes nothing: the counter and its prescaler run on (replays write
+    // the same mode each play call; a restart there would stretch the
+    // running period by up to a prescale step every time).
     case TACR:
-    case TBCR: setControl(reg - TACR, value & 0x0F); return;
+    case TBCR:
+      if ((value & 0x0F) != timers_[reg - TACR].control) setControl(reg - TACR, value & 0x0F);
+      return;
     case TCDCR:
       if (((value >> 4) & 7) != timers_[2].control) setControl(2, (value >> 4) & 7);
       if ((value & 7) != timers_[3].control) setControl(3, value & 7);

@@ -122,6 +122,7 @@ void Ym2149::setSampleRate(int sampleRate) {
 
 void Ym2149::reset() {
   std::memset(regs_, 0, sizeof regs_);
+  std::memset(latched_, 0, sizeof latched_);
   selected_ = 0;
   tick_ = 0;
   for (int c = 0; c < 3; ++c) {
@@ -303,6 +304,7 @@ void Ym2149::advanceTo(int64_t clock) {
 
 void Ym2149::write(int reg, uint8_t value) {
   reg &= 15;
+  latched_[reg] = value;
   value &= kRegisterMask[reg];
   const uint8_t old = regs_[reg];
   regs_[reg] = value;

@@ -57,9 +57,11 @@ class Ym2149 {
   }
   uint8_t readData() const { return selected_ < 16 ? read(selected_) : 0xFF; }
 
-  // Register access at now(). Registers keep only their defined bits.
+  // Register access at now(). The sound uses only each register's defined
+  // bits; a read gives back the whole byte last written (the YM2149 keeps
+  // all eight bits, where the AY-3-8910 drops the undefined ones).
   void write(int reg, uint8_t value);
-  uint8_t read(int reg) const { return regs_[reg & 15]; }
+  uint8_t read(int reg) const { return latched_[reg & 15]; }
 
   // Writes `frames` stereo frames (left first, both the same) and moves time
   // to their end; the fraction between frames and ticks carries over.
@@ -90,7 +92,8 @@ class Ym2149 {
   const std::array<std::array<int32_t, kStepTaps>, kStepPhases>* stepTable_;  // the band-limited step, one row a phase
   const int32_t* mixTable_;  // Mix() for every combination, a 15-bit index
   int sampleRate_ = 44100;
-  uint8_t regs_[16] = {};
+  uint8_t regs_[16] = {};     // the defined bits, as the sound uses them
+  uint8_t latched_[16] = {};  // the bytes as written, as reads give them
   uint8_t selected_ = 0;
   int64_t tick_ = 0;  // the chip's time, in ticks of 8 clocks
 
