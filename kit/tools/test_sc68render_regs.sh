@@ -28,6 +28,8 @@ floors=(
   "Tufty__Numero 100 100"           # the DMA frame in a block it Mallocs: GEMDOS's first fit above the data
   "Roggie__STC 100 100"
   "Tufty__Weird 100 100"            # the same, its data ending on a 16-byte boundary
+  "Mad_Max__Demos__SID__Demo_Music_6 99.5"  # SID voices on timers its init starts: play's phase against
+                                    # them, the first call at the first 200 Hz tick after init returns
 )
 only=$(printf '%s|' "${floors[@]%% *}")
 only="^(${only%|})\\.sndh$"
