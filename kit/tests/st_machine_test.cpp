@@ -111,9 +111,9 @@ TEST(StMachine, TheVerticalBlankReachesReplaysThatHookIt) {
     uint32_t frames;  // _frclock as the last play call found it
   } cases[] = {
       {"queue, 50 Hz", 1, 50, 100, 100, 100},
-      {"queue, 200 Hz", 1, 200, 200, 51, 50},  // 51 blanks in a second, 50 before the last pass
+      {"queue, 200 Hz", 1, 200, 200, 50, 50},  // 50 blanks from init to the last pass, 20 ms apart
       {"autovector, 50 Hz", 2, 50, 100, 100, 0},
-      {"autovector, 200 Hz", 2, 200, 200, 51, 0},
+      {"autovector, 200 Hz", 2, 200, 200, 50, 0},
       {"neither, 50 Hz", 0, 50, 100, 0, 100},
       {"neither, 200 Hz", 0, 200, 200, 0, 50},
   };

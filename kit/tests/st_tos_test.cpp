@@ -150,6 +150,65 @@ TEST(StTos, TimerCPassesFallOnItsTicks) {
   EXPECT_EQ(machine.passCycle(10000), 200 * 8021247);
 }
 
+// A player installs play after init returns, on a clock that has been
+// running all along: a replay on timer C is first called at the first of the
+// system's 200 Hz ticks after init returns (_hz_200 has just counted it), one
+// on the vertical blank at the next blank, and one on a timer the player
+// starts then a full period later. Init here ends at about 7 ms.
+TEST(StTos, TheFirstPlayComesAtTheNextTickBlankOrTimeout) {
+  const Bytes replay = kit_test::TestReplay("st_first_play");
+  ASSERT_FALSE(replay.empty());
+  struct Seen {
+    uint64_t initEnd = 0;  // the cycle init returned to the STOP loop at
+    std::vector<uint64_t> plays;
+  };
+  struct Case {
+    const char* name;
+    char timer;
+    uint32_t rate;
+    uint64_t first, second;  // play calls' cycles; 0: a period after init's end
+  } cases[] = {
+      // Ticks at n * 8,021,247 / 200 cycles: the 2nd at 80,212.47, the 6th at 240,637.41.
+      {"TC50", 'C', 50, 80213, 240638},
+      // Blanks every 313 * 512 cycles from the start of init.
+      {"VBL", 'V', 50, 160256, 320512},
+      // Timer A at 100 Hz started as init returns: 80,212 cycles a period.
+      {"TA100", 'A', 100, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen seen;
+    StMachine machine(kRate);
+    kit::machine::SoundTrace trace;
+    trace.cookie = &seen;
+    trace.handler = [](void* cookie, kit::machine::SoundTrace::Kind kind, uint64_t cycle, uint32_t reg, uint32_t, int) {
+      Seen& s = *static_cast<Seen*>(cookie);
+      if (kind == kit::machine::SoundTrace::kPlay) s.plays.push_back(cycle);
+      if (kind == kit::machine::SoundTrace::kYm && reg == 8 && s.plays.empty()) s.initEnd = cycle + 28;
+    };
+    machine.setTrace(trace);
+    StMachine::Track track;
+    track.data = replay.data();
+    track.size = replay.size();
+    track.d0 = 3100;  // 3,100 steps of 18 cycles: 55,800
+    track.rate = c.rate;
+    track.timer = c.timer;
+    std::string error;
+    ASSERT_TRUE(machine.start(track, error)) << error;
+    for (int n = 0; n < 2; ++n) ASSERT_TRUE(machine.runPass(error)) << error;
+    ASSERT_EQ(seen.plays.size(), 2u);
+    ASSERT_GT(seen.initEnd, 55800u);
+    ASSERT_LT(seen.initEnd, 56000u);
+    const uint64_t first = c.first ? c.first : seen.initEnd + 80212;
+    const uint64_t second = c.second ? c.second : first + 80212;
+    EXPECT_EQ(seen.plays[0], first);
+    EXPECT_EQ(seen.plays[1], second);
+    if (c.timer == 'C') {
+      EXPECT_EQ(Long(machine.memory() + track.loadAddress + 12), 2u) << "_hz_200 at the first call";
+    }
+  }
+}
+
 // GEMDOS's free memory: blocks from the top down, the largest free block,
 // release and shrink with the system's error codes.
 TEST(StTos, MemoryPool) {

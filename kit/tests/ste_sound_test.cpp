@@ -58,8 +58,9 @@ TEST(SteSound, RatesStereoAndTimerAEvents) {
       double expected = rates[rate] / (stereo ? 16 : 32);
       EXPECT_NEAR(kit_test::LoudestTone(r.frames, 0, kRate, expected * 0.9, expected * 1.1, 0.01), expected, 0.05);
       EXPECT_NEAR(kit_test::LoudestTone(r.frames, 1, kRate, expected * 0.9, expected * 1.1, 0.01), expected, 0.05);
-      // Frames end 'expected' times a second; the count runs from the start (60 passes of 1/50.05 s).
-      EXPECT_NEAR(r.framesEnded, expected * 60 * 160256 / 8021247.0, 2.0);
+      // Frames end 'expected' times a second; the count runs from init, the first of the 60
+      // passes (blanks of 1/50.05 s) at the first blank after it: 61 blanks in all.
+      EXPECT_NEAR(r.framesEnded, expected * 61 * 160256 / 8021247.0, 2.0);
     }
   }
 }

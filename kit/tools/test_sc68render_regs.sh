@@ -32,6 +32,8 @@ floors=(
                                     # byte: the YM2149 keeps all eight bits of a register
   "Dubmood__Botkyrka_VS_ST_STYLE 99.5"  # writes timer A's running mode again each play call: the
                                     # timer runs on (a restart there drifts its volume toggles)
+  "Mad_Max__Demos__SID__Demo_Music_6 99.5"  # SID voices on timers its init starts: play's phase against
+                                    # them, the first call at the first 200 Hz tick after init returns
 )
 only=$(printf '%s|' "${floors[@]%% *}" | sed 's/[()]/\\&/g')
 only="^(${only%|})\\.sndh$"

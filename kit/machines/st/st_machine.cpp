@@ -68,6 +68,37 @@ int64_t StMachine::passCycle(int64_t n) const {
   return Scale(n, kCpuClock, rate_);
 }
 
+namespace {
+// The first CPU cycle at which the system's count of 200 Hz ticks (_hz_200,
+// counted from the start of init) reaches `tick`.
+uint64_t TickCycle(int64_t tick) { return static_cast<uint64_t>((tick * StMachine::kCpuClock + 199) / 200); }
+}  // namespace
+
+uint64_t StMachine::passAt(int64_t n) const {
+  if (firstTick_ >= 0) return TickCycle(firstTick_ + (n * 200 + rate_ - 1) / rate_);
+  return firstPass_ + static_cast<uint64_t>(passCycle(n));
+}
+
+// A player installs play once init has returned. On timer C it counts the
+// system's 200 Hz ticks, which run all along: the first call comes at the
+// first tick at or after init's return. On the vertical blank, which runs
+// all along too, at the next blank. On a timer it starts itself then (an
+// MFP timer, or a rate that is neither), a full period later: a started
+// timer first times out when its count has run down.
+void StMachine::placeFirstPass() {
+  firstTick_ = -1;
+  if (timer_ == 'C' && rate_ <= 200) {
+    int64_t tick = static_cast<int64_t>(origin_) * 200 / kCpuClock;
+    if (TickCycle(tick) < origin_) ++tick;
+    firstTick_ = tick;
+    firstPass_ = TickCycle(tick);
+  } else if (rate_ == 50 && (timer_ == 'V' || timer_ == 0)) {
+    firstPass_ = nextVbl_;  // afterSlice has moved it past the clock
+  } else {
+    firstPass_ = origin_ + static_cast<uint64_t>(passCycle(1));
+  }
+}
+
 // ------------------------------------------------------------------ MFP
 
 namespace {
@@ -339,20 +370,19 @@ bool StMachine::start(const Track& track, std::string& error) {
   }
   started_ = true;
   origin_ = cpu.clock();
-  dropInitSound();
-  // The passes of the vertical blank start with one.
-  nextVbl_ = origin_;
+  placeFirstPass();
   return true;
 }
 
 // The tune starts with the first call of play: what the sound chips made
-// while init ran is pulled and thrown away. The output's frames are counted
-// from here, less than a frame after the chips' own frame boundary.
+// before it (init, and the wait for the first tick or blank) is pulled and
+// thrown away. The output's frames are counted from here, less than a frame
+// after the chips' own frame boundary.
 void StMachine::dropInitSound() {
   syncMfp();
   syncSte();
   ym_.advanceTo(Scale(now(), Ym2149::kClock, kCpuClock));
-  const int64_t frames = Scale(origin_, sampleRate_, kCpuClock);
+  const int64_t frames = Scale(static_cast<int64_t>(firstPass_), sampleRate_, kCpuClock);
   constexpr int kChunk = 4096;
   frames_.resize(std::max<size_t>(frames_.size(), 2 * kChunk));
   mix_.assign(2 * kChunk, 0.0f);
@@ -484,8 +514,8 @@ void StMachine::callPlay() {
 
 bool StMachine::runPass(std::string& error) {
   ++passes_;
-  const uint64_t passStart = origin_ + static_cast<uint64_t>(passCycle(passes_ - 1));
-  const uint64_t passEnd = origin_ + static_cast<uint64_t>(passCycle(passes_));
+  const uint64_t passStart = passAt(passes_ - 1);
+  const uint64_t passEnd = passAt(passes_);
   auto fail = [&](const std::string& why) {
     error = "pass " + std::to_string(passes_) + ": " + why;
     frameCount_ = 0;
@@ -494,6 +524,7 @@ bool StMachine::runPass(std::string& error) {
   std::string why;
   if (!runUntil(passStart, why)) return fail(why);
   afterSlice();  // a vertical blank due now comes first
+  if (passes_ == 1) dropInitSound();
   uint8_t* m = memory_.data();
   Poke32(m, kHz200, static_cast<uint32_t>(Scale(static_cast<int64_t>(passStart), 200, kCpuClock)));
   // An interrupt handler still running finishes before play is called. A
@@ -514,7 +545,7 @@ bool StMachine::runPass(std::string& error) {
     if (outcome == Outcome::kReachedTime) break;
   }
   if (!runUntil(passEnd, why)) return fail(why);
-  int64_t end = Scale(passCycle(passes_), sampleRate_, kCpuClock);
+  int64_t end = Scale(static_cast<int64_t>(passEnd - firstPass_), sampleRate_, kCpuClock);
   frameCount_ = static_cast<int>(end - framesDone_);
   if (frames_.size() < 2 * static_cast<size_t>(frameCount_)) frames_.resize(2 * static_cast<size_t>(frameCount_));
   ym_.pull(frames_.data(), frameCount_);

@@ -9,10 +9,14 @@
 // start of init, with the devices and interrupts running as they do later
 // (a replay may wait for the vertical blank or a timer while it sets up);
 // the tune starts with the first call of play, and what the chips made
-// during init is dropped. A pass of the vertical blank at 50 Hz is one blank
+// before it is dropped. A pass of the vertical blank at 50 Hz is one blank
 // of the PAL ST, 313 lines of 512 cycles (160,256 cycles); timer C's passes
 // fall on the system's 200 Hz ticks (TC16: every 12.5 ticks, so 12 and 13 in
-// turn); other rates take clock / rate cycles, counted exactly.
+// turn); other rates take clock / rate cycles, counted exactly. The blank and
+// the system's tick keep their own time from the start of init, as on the
+// machine a player installs play on after init returns: the first call comes
+// at the first tick (timer C) or blank after that, and on a timer the
+// player starts as init returns, one period after.
 //
 // The vertical blank comes every 160,256 cycles whatever the replay rate. A
 // replay that puts a routine in the system's VBL queue, or takes the level 4
@@ -98,7 +102,7 @@ class StMachine {
   const int16_t* frames() const { return frames_.data(); }
   int frameCount() const { return frameCount_; }
   int64_t passesRun() const { return passes_; }
-  // The cycle (from the end of init) pass n (0-based) starts at.
+  // The cycle (from the first play call) pass n (0-based) starts at.
   int64_t passCycle(int64_t n) const;
   uint64_t cpuCyclesUsed() const;
   // The replay's writes to the YM-2149 and the STE's DMA sound since the
@@ -141,7 +145,9 @@ class StMachine {
   uint64_t nextLoudEnd() const;
   bool faulted(std::string& error);
   bool returnedTo(uint32_t pc) const { return pc >= kIdle && pc < kIdle + 6; }
-  int64_t now() const;  // cycles since init ended (0 during init)
+  int64_t now() const;  // cycles since init started
+  uint64_t passAt(int64_t n) const;  // the CPU clock pass n starts at
+  void placeFirstPass();
   [[gnu::noinline]] uint8_t readIo8(uint32_t address);
   [[gnu::noinline]] uint16_t readIo16(uint32_t address);
   [[gnu::noinline]] void writeIo8(uint32_t address, uint8_t value);
@@ -178,6 +184,8 @@ class StMachine {
   char timer_ = 0;
   int64_t passes_ = 0;
   uint64_t origin_ = 0;     // CPU clock when init returned
+  uint64_t firstPass_ = 0;  // CPU clock of the first play call
+  int64_t firstTick_ = -1;  // its 200 Hz tick, for passes on timer C's ticks; -1 otherwise
   bool started_ = false;    // init has returned
   uint64_t nextVbl_ = 0;    // CPU clock of the next vertical blank
   // The schedule of the MFP's timers: each one's next timeout (MFP clock)
