@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <bit>
 #include <new>
 
 namespace kit::machine {
@@ -67,6 +68,18 @@ class Ram {
   uint8_t written_[kTracksPages ? kPages : 1] = {};
 };
 
+// The RAM holds the 68000's words big-endian; a word is one host load or store.
+[[gnu::always_inline]] inline uint16_t LoadBig16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreBig16(uint8_t* p, uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  std::memcpy(p, &v, 2);
+}
+
 template <class Machine, uint32_t kRamSize, bool kTracksPages>
 struct RamBus {
   static constexpr uint32_t kAddressMask = 0xFFFFFF;  // the 68000's 24 address lines
@@ -88,7 +101,7 @@ struct RamBus {
   [[gnu::always_inline]] uint16_t read16(uint32_t address) {
     address &= kAddressMask & ~1u;
     if (address < kRamSize) [[likely]]
-      return static_cast<uint16_t>(ram[address] << 8 | ram[address + 1]);
+      return LoadBig16(ram + address);
     return machine->readIo16(address);
   }
   [[gnu::always_inline]] void write8(uint32_t address, uint8_t value) {
@@ -103,9 +116,7 @@ struct RamBus {
   [[gnu::always_inline]] void write16(uint32_t address, uint16_t value) {
     address &= kAddressMask & ~1u;
     if (address < kRamSize) [[likely]] {
-      uint8_t* at = ram + address;
-      at[0] = static_cast<uint8_t>(value >> 8);
-      at[1] = static_cast<uint8_t>(value);
+      StoreBig16(ram + address, value);
       if constexpr (kTracksPages) written[address >> kPageShift] = 1;
     } else {
       machine->writeIo16(address, value);

@@ -23,6 +23,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // The accessors every handler goes through are forced inline.
@@ -55,6 +56,19 @@ enum Vector : int {
   kVectorAutovector = 24,  // + level 1..7
   kVectorTrap = 32,        // + 0..15
 };
+
+// A big-endian word in a byte array, as the 68000's memory holds it, with
+// one host load or store: for buses whose RAM is such an array.
+[[gnu::always_inline]] inline uint16_t LoadBig16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreBig16(uint8_t* p, uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  std::memcpy(p, &v, 2);
+}
 
 namespace detail {
 

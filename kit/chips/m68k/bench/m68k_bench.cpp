@@ -35,15 +35,14 @@ struct ReplayBus {
 
   uint8_t read8(uint32_t address) { return address < kRamSize ? ram[address] : 0; }
   uint16_t read16(uint32_t address) {
-    return address < kRamSize ? uint16_t(ram[address] << 8 | ram[address + 1]) : 0;
+    return address < kRamSize ? m68k::LoadBig16(&ram[address]) : 0;
   }
   void write8(uint32_t address, uint8_t value) {
     if (address < kRamSize) ram[address] = value;
   }
   void write16(uint32_t address, uint16_t value) {
     if (address < kRamSize) {
-      ram[address] = uint8_t(value >> 8);
-      ram[address + 1] = uint8_t(value);
+      m68k::StoreBig16(&ram[address], value);
     } else if (address >= kCustomBase) {
       custom[(address - kCustomBase) >> 1 & 0xFF] = value;
     }
