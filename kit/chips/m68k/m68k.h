@@ -193,7 +193,7 @@ class Cpu {
   }
 
   // The exact prefetch state: pc is the address of the next word to fetch
-  // (the opcode's address + 4), ird the opcode, irc the word after it.
+  // (the opcode's address + 4, so even), ird the opcode, irc the word after it.
   void setPrefetchState(uint32_t pc, uint16_t ird, uint16_t irc) {
     pc_ = pc;
     ird_ = ird;
@@ -548,10 +548,18 @@ class Cpu {
 
   // ------------------------------------------------------------- prefetch
 
+  // A fetch from the prefetch address, which stays even once a fill has
+  // succeeded: no alignment test.
+  M68K_INLINE uint16_t fetch() {
+    uint16_t v = bus_.read16(pc_ & 0xFFFFFF);
+    clock_ += 4;
+    return v;
+  }
+
   // Takes the extension word in IRC and refills IRC.
   M68K_INLINE uint16_t ext() {
     uint16_t w = irc_;
-    irc_ = readWord(pc_, true);
+    irc_ = fetch();
     pc_ += 2;
     return w;
   }
@@ -562,7 +570,7 @@ class Cpu {
   // The end of an instruction: the next opcode moves to IRD, IRC refills.
   M68K_INLINE void prefetch() {
     ird_ = irc_;
-    irc_ = readWord(pc_, true);
+    irc_ = fetch();
     pc_ += 2;
   }
   // Continues at address with an empty queue: two fetches. The prefetch
@@ -571,14 +579,14 @@ class Cpu {
   M68K_INLINE void fill(uint32_t address) {
     ird_ = irc_ = readWord(address, true);
     pc_ = address + 2;
-    irc_ = readWord(pc_, true);
+    irc_ = fetch();
     pc_ += 2;
   }
   void fillException(uint32_t address) {
     ird_ = irc_ = readWord(address, true);
     pc_ = address + 2;
     idle(2);
-    irc_ = readWord(pc_, true);
+    irc_ = fetch();
     pc_ += 2;
   }
 
