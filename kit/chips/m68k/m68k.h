@@ -258,7 +258,6 @@ class Cpu {
       try {
         do {
           uint16_t op = ird_;
-          faultOffset_ = 0;
           table_[op](*this, op);
         } while (clock_ < end && !flags_);
       } catch (const AddressFault& fault) {
@@ -347,7 +346,6 @@ class Cpu {
   void runOne() {
     try {
       uint16_t op = ird_;
-      faultOffset_ = 0;
       table_[op](*this, op);
     } catch (const AddressFault& fault) {
       addressError(fault);
@@ -405,8 +403,10 @@ class Cpu {
   }
 
   // Group 1 and 2 processing: the three-word frame, the vector, the refill.
+  // An odd handler address stacks the prefetch address plus faultOffset
+  // (a frame written to an odd stack halts the processor, whatever it holds).
   void exception(int vector, uint32_t stackedPc) { exception(vector, stackedPc, sr()); }
-  void exception(int vector, uint32_t stackedPc, uint16_t stackedSr) {
+  void exception(int vector, uint32_t stackedPc, uint16_t stackedSr, int faultOffset = 0) {
     bus_.exceptionTaken(vector);
     setSupervisor(true);
     t_ = false;
@@ -417,7 +417,7 @@ class Cpu {
     writeWord(sp - 4, uint16_t(stackedPc >> 16));
     r_[15] = sp - 6;
     uint32_t handler = readLong(uint32_t(vector) * 4);
-    fillException(handler);
+    fillException(handler, faultOffset);
   }
 
   // Group 0: address error, with the seven-word frame. A second one while
@@ -451,7 +451,7 @@ class Cpu {
       writeWord(sp - 12, uint16_t(fault.address >> 16));
       r_[15] = sp - 14;
       uint32_t handler = readLong(kVectorAddressError * 4);
-      fillException(handler);
+      fillException(handler, 0);
     } catch (const AddressFault&) {
       halted_ = true;
     }
@@ -460,17 +460,31 @@ class Cpu {
   }
 
   // Program counter stacked by an address error: the prefetch address at the
-  // time of the fault plus faultOffset_, which each access path sets to
-  // where the 68000's own PC stands at that point of its microcode (0 at
-  // the start of every instruction).
+  // time of the fault plus the access's fault offset: where the 68000's own
+  // PC stands at that point of its microcode. Each access that can fault
+  // names its offset (0 unless the instruction has moved on), and only the
+  // fault itself uses it.
   uint32_t faultPc_ = 0;
-  int faultOffset_ = 0;
 
-  [[noreturn, gnu::noinline, gnu::cold]] void fault(uint32_t address, bool read, bool program) {
+  [[noreturn, gnu::noinline, gnu::cold]] void fault(uint32_t address, bool read, bool program, int offset) {
     clock_ += 4;
     int fc = (s_ ? 4 : 0) | (program ? 2 : 1);
-    faultPc_ = pc_ + uint32_t(faultOffset_);
+    faultPc_ = pc_ + uint32_t(offset);
     throw AddressFault{address, uint16_t((read ? 0x10 : 0) | fc)};
+  }
+
+  // A write of size S to an odd address faults here, before anything of it
+  // happens, with before() run first: the state the microcode has reached
+  // when such a write faults (flags it sets ahead of the write), which the
+  // fast path sets only once the write is done.
+  template <int S, class Before>
+  M68K_INLINE void checkWrite(uint32_t address, int offset, Before before) {
+    if constexpr (S != 1) {
+      if (address & 1) [[unlikely]] {
+        before();
+        fault(address, false, false, offset);
+      }
+    }
   }
 
   void privilegeViolation() {
@@ -483,9 +497,9 @@ class Cpu {
 
   M68K_INLINE void idle(int cycles) { clock_ += uint64_t(cycles); }
 
-  M68K_INLINE uint16_t readWord(uint32_t address, bool program = false) {
+  M68K_INLINE uint16_t readWord(uint32_t address, bool program = false, int offset = 0) {
     if (address & 1) [[unlikely]]
-      fault(address, true, program);
+      fault(address, true, program, offset);
     uint16_t v = bus_.read16(address & 0xFFFFFF);
     clock_ += 4;
     return v;
@@ -495,13 +509,13 @@ class Cpu {
     clock_ += 4;
     return v;
   }
-  M68K_INLINE uint32_t readLong(uint32_t address, bool program = false) {
-    uint32_t hi = readWord(address, program);
-    return hi << 16 | readWord(address + 2, program);
+  M68K_INLINE uint32_t readLong(uint32_t address, bool program = false, int offset = 0) {
+    uint32_t hi = readWord(address, program, offset);
+    return hi << 16 | readWord(address + 2, program, offset);
   }
-  M68K_INLINE void writeWord(uint32_t address, uint16_t v) {
+  M68K_INLINE void writeWord(uint32_t address, uint16_t v, int offset = 0) {
     if (address & 1) [[unlikely]]
-      fault(address, false, false);
+      fault(address, false, false, offset);
     bus_.write16(address & 0xFFFFFF, v);
     clock_ += 4;
   }
@@ -509,31 +523,31 @@ class Cpu {
     bus_.write8(address & 0xFFFFFF, v);
     clock_ += 4;
   }
-  M68K_INLINE void writeLong(uint32_t address, uint32_t v) {
-    writeWord(address, uint16_t(v >> 16));
-    writeWord(address + 2, uint16_t(v));
+  M68K_INLINE void writeLong(uint32_t address, uint32_t v, int offset = 0) {
+    writeWord(address, uint16_t(v >> 16), offset);
+    writeWord(address + 2, uint16_t(v), offset);
   }
 
   template <int S>
-  M68K_INLINE uint32_t read(uint32_t address, bool program = false) {
+  M68K_INLINE uint32_t read(uint32_t address, bool program = false, int offset = 0) {
     if constexpr (S == 1) return readByte(address);
-    if constexpr (S == 2) return readWord(address, program);
-    if constexpr (S == 4) return readLong(address, program);
+    if constexpr (S == 2) return readWord(address, program, offset);
+    if constexpr (S == 4) return readLong(address, program, offset);
   }
   template <int S>
-  M68K_INLINE void write(uint32_t address, uint32_t v) {
+  M68K_INLINE void write(uint32_t address, uint32_t v, int offset = 0) {
     if constexpr (S == 1) writeByte(address, uint8_t(v));
-    if constexpr (S == 2) writeWord(address, uint16_t(v));
-    if constexpr (S == 4) writeLong(address, v);
+    if constexpr (S == 2) writeWord(address, uint16_t(v), offset);
+    if constexpr (S == 4) writeLong(address, v, offset);
   }
 
   void push16(uint16_t v) {
     r_[15] -= 2;
     writeWord(r_[15], v);
   }
-  void push32(uint32_t v) {
+  void push32(uint32_t v, int offset = 0) {
     r_[15] -= 4;
-    writeLong(r_[15], v);
+    writeLong(r_[15], v, offset);
   }
   uint16_t pop16() {
     uint16_t v = readWord(r_[15]);
@@ -575,15 +589,15 @@ class Cpu {
   }
   // Continues at address with an empty queue: two fetches. The prefetch
   // address moves only once the first fetch succeeded, so an odd target
-  // stacks the PC of the branching instruction (pc_ + faultOffset_).
-  M68K_INLINE void fill(uint32_t address) {
-    ird_ = irc_ = readWord(address, true);
+  // stacks the PC of the branching instruction (pc_ + offset).
+  M68K_INLINE void fill(uint32_t address, int offset = 0) {
+    ird_ = irc_ = readWord(address, true, offset);
     pc_ = address + 2;
     irc_ = fetch();
     pc_ += 2;
   }
-  void fillException(uint32_t address) {
-    ird_ = irc_ = readWord(address, true);
+  void fillException(uint32_t address, int offset) {
+    ird_ = irc_ = readWord(address, true, offset);
     pc_ = address + 2;
     idle(2);
     irc_ = fetch();
