@@ -255,15 +255,19 @@ class Cpu {
         if (flags_ & (kFlagStopped | kFlagHalted | kFlagBreak)) break;
         continue;
       }
+      // The one test between instructions: a rare state raised on the way
+      // (updateFlags) moves the limit to 0.
+      limit_ = end;
       try {
         do {
           uint16_t op = ird_;
           table_[op](*this, op);
-        } while (clock_ < end && !flags_);
+        } while (clock_ < limit_);
       } catch (const AddressFault& fault) {
         addressError(fault);
       }
     }
+    limit_ = 0;
     if (breakRequested_) [[unlikely]] {
       breakRequested_ = false;
       updateFlags();
@@ -277,6 +281,7 @@ class Cpu {
   void requestBreak() {
     breakRequested_ = true;
     flags_ |= kFlagBreak;
+    limit_ = 0;
   }
 
   uint64_t clock() const { return clock_; }
@@ -335,12 +340,14 @@ class Cpu {
   bool traceBlocked_ = false;  // the instruction raised an exception that precedes trace
   bool breakRequested_ = false;  // execute() returns at the next instruction boundary
   uint32_t flags_ = 0;         // rare states: trace, stop, halt, interrupt, break
+  uint64_t limit_ = 0;         // execute() runs instructions while the clock is below it
 
   // ---------------------------------------------------------- rare states
 
   void updateFlags() {
     flags_ = (t_ ? kFlagTrace : 0) | (stopped_ ? kFlagStopped : 0) | (halted_ ? kFlagHalted : 0) |
              ((ipl_ > mask_ || nmiPending_) ? kFlagInterrupt : 0) | (breakRequested_ ? kFlagBreak : 0);
+    if (flags_) limit_ = 0;
   }
 
   void runOne() {
