@@ -329,7 +329,13 @@ class Cpu {
   uint32_t otherSp_ = 0;  // the inactive stack pointer
   uint32_t pc_ = 0;       // address of the next word to prefetch
   uint16_t ird_ = 0, irc_ = 0;
-  bool x_ = false, n_ = false, z_ = false, v_ = false, c_ = false;
+  // X, V and C as flags; N and Z as words, so that a result sets both with
+  // one shifted copy: N is bit 31 of nBits_, Z is set while zBits_ is 0.
+  // (Kept apart in memory: a compiler that merges the two stores into a vector
+  // one spends more instructions on it.)
+  uint32_t nBits_ = 0;
+  bool x_ = false, v_ = false, c_ = false;
+  uint32_t zBits_ = 1;
   bool t_ = false, s_ = true;
   int mask_ = 7;
   uint64_t clock_ = 0;
@@ -613,45 +619,62 @@ class Cpu {
 
   // ------------------------------------------------------ condition codes
 
+  bool flagN() const { return int32_t(nBits_) < 0; }
+  bool flagZ() const { return zBits_ == 0; }
+  void setN(bool n) { nBits_ = uint32_t(n) << 31; }
+  void setZ(bool z) { zBits_ = uint32_t(!z); }
+
   uint16_t ccr() const {
-    return uint16_t((x_ ? 0x10 : 0) | (n_ ? 8 : 0) | (z_ ? 4 : 0) | (v_ ? 2 : 0) | (c_ ? 1 : 0));
+    return uint16_t((x_ ? 0x10 : 0) | (flagN() ? 8 : 0) | (flagZ() ? 4 : 0) | (v_ ? 2 : 0) | (c_ ? 1 : 0));
   }
   void setCcr(uint32_t v) {
     x_ = (v & 0x10) != 0;
-    n_ = (v & 8) != 0;
-    z_ = (v & 4) != 0;
+    setN((v & 8) != 0);
+    setZ((v & 4) != 0);
     v_ = (v & 2) != 0;
     c_ = (v & 1) != 0;
   }
+  // N and Z of a result of size S: its bits moved up to the top of a word.
   template <int S>
-  void setNZ(uint32_t r) {
-    n_ = (r & detail::kMsb<S>) != 0;
-    z_ = (r & detail::kMask<S>) == 0;
+  M68K_INLINE void setNZ(uint32_t r) {
+    uint32_t top = r << (32 - 8 * S);
+    nBits_ = top;
+    zBits_ = top;
+  }
+  // N of a result, with Z cleared if it is not zero and otherwise kept (the
+  // extended arithmetic and BCD).
+  template <int S>
+  M68K_INLINE void setNClearZ(uint32_t r) {
+    uint32_t top = r << (32 - 8 * S);
+    nBits_ = top;
+    zBits_ |= top;
   }
   template <int S>
-  void setLogic(uint32_t r) {
+  M68K_INLINE void setLogic(uint32_t r) {
     setNZ<S>(r);
     v_ = c_ = false;
   }
 
   template <int CC>
-  bool condition() const {
+  M68K_INLINE bool condition() const {
+    const bool z = flagZ();
+    const bool n = flagN();
     if constexpr (CC == 0) return true;
     if constexpr (CC == 1) return false;
-    if constexpr (CC == 2) return !c_ && !z_;
-    if constexpr (CC == 3) return c_ || z_;
+    if constexpr (CC == 2) return !c_ && !z;
+    if constexpr (CC == 3) return c_ || z;
     if constexpr (CC == 4) return !c_;
     if constexpr (CC == 5) return c_;
-    if constexpr (CC == 6) return !z_;
-    if constexpr (CC == 7) return z_;
+    if constexpr (CC == 6) return !z;
+    if constexpr (CC == 7) return z;
     if constexpr (CC == 8) return !v_;
     if constexpr (CC == 9) return v_;
-    if constexpr (CC == 10) return !n_;
-    if constexpr (CC == 11) return n_;
-    if constexpr (CC == 12) return n_ == v_;
-    if constexpr (CC == 13) return n_ != v_;
-    if constexpr (CC == 14) return n_ == v_ && !z_;
-    if constexpr (CC == 15) return z_ || n_ != v_;
+    if constexpr (CC == 10) return !n;
+    if constexpr (CC == 11) return n;
+    if constexpr (CC == 12) return n == v_;
+    if constexpr (CC == 13) return n != v_;
+    if constexpr (CC == 14) return n == v_ && !z;
+    if constexpr (CC == 15) return z || n != v_;
   }
 
   template <int S>
