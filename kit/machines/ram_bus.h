@@ -92,6 +92,10 @@ struct RamBus {
   uint8_t* ram;
   uint8_t* written;
 
+  // Reads of RAM have no side effects: the 68000 reads it itself (m68k.h).
+  static constexpr uint32_t kDirectReadSize = kRamSize;
+  const uint8_t* directReads() const { return ram; }
+
   [[gnu::always_inline]] uint8_t read8(uint32_t address) {
     address &= kAddressMask;
     if (address < kRamSize) [[likely]]

@@ -10,6 +10,9 @@
 // Optional members, used when present:
 //   void     resetDevices();                       // the RESET instruction's line
 //   int      interruptVector(int level);           // interrupt acknowledge; default autovector
+//   static constexpr uint32_t kDirectReadSize;     // reads below it are plain memory:
+//   const uint8_t* directReads();                  //   big-endian bytes from here, no side
+//                                                  //   effects; the CPU reads them itself
 // Long accesses are two word accesses, high word first (except where the
 // 68000 itself writes the low word first, as MOVE.L to -(An) does).
 //
@@ -156,7 +159,9 @@ enum Unary : int { kNegx, kClr, kNeg, kNot, kTst };
 template <class Bus>
 class Cpu {
  public:
-  explicit Cpu(Bus& bus) : bus_(bus), table_(Table().data()) {}
+  explicit Cpu(Bus& bus) : bus_(bus), table_(Table().data()) {
+    if constexpr (kDirectReadSize > 0) direct_ = bus.directReads();
+  }
 
   uint32_t d(int n) const { return r_[n & 7]; }
   void setD(int n, uint32_t v) { r_[n & 7] = v; }
@@ -325,6 +330,13 @@ class Cpu {
 
   Bus& bus_;
   const Handler* table_;
+  // Memory the CPU reads without the bus (optional, see the top of this file).
+  static constexpr uint32_t kDirectReadSize = [] {
+    if constexpr (requires { Bus::kDirectReadSize; }) return uint32_t(Bus::kDirectReadSize);
+    else return uint32_t(0);
+  }();
+  static_assert(kDirectReadSize <= 0x1000000 && kDirectReadSize % 2 == 0);
+  const uint8_t* direct_ = nullptr;
   uint32_t r_[16] = {};  // D0..D7, A0..A7 (A7 the active stack pointer)
   uint32_t otherSp_ = 0;  // the inactive stack pointer
   uint32_t pc_ = 0;       // address of the next word to prefetch
@@ -510,15 +522,31 @@ class Cpu {
 
   M68K_INLINE void idle(int cycles) { clock_ += uint64_t(cycles); }
 
+  // A bus read of a 24-bit address.
+  M68K_INLINE uint16_t busRead16(uint32_t address) {
+    if constexpr (kDirectReadSize > 0) {
+      if (address < kDirectReadSize) [[likely]]
+        return LoadBig16(direct_ + address);
+    }
+    return bus_.read16(address);
+  }
+  M68K_INLINE uint8_t busRead8(uint32_t address) {
+    if constexpr (kDirectReadSize > 0) {
+      if (address < kDirectReadSize) [[likely]]
+        return direct_[address];
+    }
+    return bus_.read8(address);
+  }
+
   M68K_INLINE uint16_t readWord(uint32_t address, bool program = false, int offset = 0) {
     if (address & 1) [[unlikely]]
       fault(address, true, program, offset);
-    uint16_t v = bus_.read16(address & 0xFFFFFF);
+    uint16_t v = busRead16(address & 0xFFFFFF);
     clock_ += 4;
     return v;
   }
   M68K_INLINE uint8_t readByte(uint32_t address) {
-    uint8_t v = bus_.read8(address & 0xFFFFFF);
+    uint8_t v = busRead8(address & 0xFFFFFF);
     clock_ += 4;
     return v;
   }
@@ -578,7 +606,15 @@ class Cpu {
   // A fetch from the prefetch address, which stays even once a fill has
   // succeeded: no alignment test.
   M68K_INLINE uint16_t fetch() {
-    uint16_t v = bus_.read16(pc_ & 0xFFFFFF);
+    uint16_t v;
+    if constexpr (kDirectReadSize > 0) {
+      if (pc_ < kDirectReadSize) [[likely]]  // below it, the 24-bit mask changes nothing
+        v = LoadBig16(direct_ + pc_);
+      else
+        v = bus_.read16(pc_ & 0xFFFFFF);
+    } else {
+      v = bus_.read16(pc_ & 0xFFFFFF);
+    }
     clock_ += 4;
     return v;
   }

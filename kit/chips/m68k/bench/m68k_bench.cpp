@@ -33,6 +33,10 @@ struct ReplayBus {
   std::vector<uint8_t> ram = std::vector<uint8_t>(kRamSize, 0);
   uint16_t custom[256] = {};
 
+  // Reads of RAM have no side effects (as on the machines' RAM bus).
+  static constexpr uint32_t kDirectReadSize = kRamSize;
+  const uint8_t* directReads() const { return ram.data(); }
+
   uint8_t read8(uint32_t address) { return address < kRamSize ? ram[address] : 0; }
   uint16_t read16(uint32_t address) {
     return address < kRamSize ? m68k::LoadBig16(&ram[address]) : 0;
