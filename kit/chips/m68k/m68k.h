@@ -582,20 +582,20 @@ class Cpu {
     if constexpr (S == 4) writeLong(address, v, offset);
   }
 
-  void push16(uint16_t v) {
+  M68K_INLINE void push16(uint16_t v) {
     r_[15] -= 2;
     writeWord(r_[15], v);
   }
-  void push32(uint32_t v, int offset = 0) {
+  M68K_INLINE void push32(uint32_t v, int offset = 0) {
     r_[15] -= 4;
     writeLong(r_[15], v, offset);
   }
-  uint16_t pop16() {
+  M68K_INLINE uint16_t pop16() {
     uint16_t v = readWord(r_[15]);
     r_[15] += 2;
     return v;
   }
-  uint32_t pop32() {
+  M68K_INLINE uint32_t pop32() {
     uint32_t v = readLong(r_[15]);
     r_[15] += 4;
     return v;
