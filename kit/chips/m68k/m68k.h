@@ -260,14 +260,17 @@ class Cpu {
         if (flags_ & (kFlagStopped | kFlagHalted | kFlagBreak)) break;
         continue;
       }
-      // The one test between instructions: a rare state raised on the way
-      // (updateFlags) moves the limit to 0.
-      limit_ = end;
+      // Each handler goes on to the next opcode's while the clock is below
+      // limit_ (the decoder's Call): the one test between instructions. A
+      // rare state raised on the way (updateFlags) moves the limit to 0; the
+      // limit comes back here every kChainClocks, so that a compiler that
+      // makes those calls nest rather than jump nests a bounded number.
       try {
         do {
+          limit_ = end - clock_ > kChainClocks ? clock_ + kChainClocks : end;
           uint16_t op = ird_;
           table_[op](*this, op);
-        } while (clock_ < limit_);
+        } while (clock_ < end && !flags_);
       } catch (const AddressFault& fault) {
         addressError(fault);
       }
@@ -359,6 +362,7 @@ class Cpu {
   bool breakRequested_ = false;  // execute() returns at the next instruction boundary
   uint32_t flags_ = 0;         // rare states: trace, stop, halt, interrupt, break
   uint64_t limit_ = 0;         // execute() runs instructions while the clock is below it
+  static constexpr uint64_t kChainClocks = 1024;
 
   // ---------------------------------------------------------- rare states
 
@@ -369,6 +373,7 @@ class Cpu {
   }
 
   void runOne() {
+    limit_ = 0;  // this one instruction alone
     try {
       uint16_t op = ird_;
       table_[op](*this, op);
