@@ -117,6 +117,18 @@ struct RamBus {
       machine->writeIo8(address, value);
     }
   }
+  // A long write wholly in RAM at once (the 68000 asks first; address even and
+  // 24-bit); anything else goes as two word writes, each at its own time.
+  [[gnu::always_inline]] bool writeRam32(uint32_t address, uint32_t value) {
+    if (address > kRamSize - 4) return false;
+    StoreBig16(ram + address, static_cast<uint16_t>(value >> 16));
+    StoreBig16(ram + address + 2, static_cast<uint16_t>(value));
+    if constexpr (kTracksPages) {
+      written[address >> kPageShift] = 1;
+      written[(address + 2) >> kPageShift] = 1;
+    }
+    return true;
+  }
   [[gnu::always_inline]] void write16(uint32_t address, uint16_t value) {
     address &= kAddressMask & ~1u;
     if (address < kRamSize) [[likely]] {

@@ -13,6 +13,9 @@
 //   static constexpr uint32_t kDirectReadSize;     // reads below it are plain memory:
 //   const uint8_t* directReads();                  //   big-endian bytes from here, no side
 //                                                  //   effects; the CPU reads them itself
+//   bool     writeRam32(uint32_t address, uint32_t value);  // a long write (even address) that
+//                                                  //   lies wholly in RAM, done at once; false
+//                                                  //   leaves it to two write16
 // Long accesses are two word accesses, high word first (except where the
 // 68000 itself writes the low word first, as MOVE.L to -(An) does).
 //
@@ -555,7 +558,18 @@ class Cpu {
     clock_ += 4;
     return v;
   }
+  // A long wholly in the direct reads is one host load (no one sees the
+  // time between its two words).
   M68K_INLINE uint32_t readLong(uint32_t address, bool program = false, int offset = 0) {
+    if constexpr (kDirectReadSize > 0) {
+      if (address & 1) [[unlikely]]
+        fault(address, true, program, offset);
+      uint32_t a = address & 0xFFFFFF;
+      if (a <= kDirectReadSize - 4) [[likely]] {
+        clock_ += 8;
+        return uint32_t(LoadBig16(direct_ + a)) << 16 | LoadBig16(direct_ + a + 2);
+      }
+    }
     uint32_t hi = readWord(address, program, offset);
     return hi << 16 | readWord(address + 2, program, offset);
   }
@@ -569,7 +583,16 @@ class Cpu {
     bus_.write8(address & 0xFFFFFF, v);
     clock_ += 4;
   }
+  // A bus may take a long that lies wholly in its RAM in one go.
   M68K_INLINE void writeLong(uint32_t address, uint32_t v, int offset = 0) {
+    if constexpr (requires(Bus& b) { b.writeRam32(0u, 0u); }) {
+      if (address & 1) [[unlikely]]
+        fault(address, false, false, offset);
+      if (bus_.writeRam32(address & 0xFFFFFF, v)) [[likely]] {
+        clock_ += 8;
+        return;
+      }
+    }
     writeWord(address, uint16_t(v >> 16), offset);
     writeWord(address + 2, uint16_t(v), offset);
   }

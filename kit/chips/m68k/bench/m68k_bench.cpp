@@ -44,6 +44,13 @@ struct ReplayBus {
   void write8(uint32_t address, uint8_t value) {
     if (address < kRamSize) ram[address] = value;
   }
+  // A long wholly in RAM at once (as on the machines' RAM bus).
+  bool writeRam32(uint32_t address, uint32_t value) {
+    if (address > kRamSize - 4) return false;
+    m68k::StoreBig16(&ram[address], uint16_t(value >> 16));
+    m68k::StoreBig16(&ram[address + 2], uint16_t(value));
+    return true;
+  }
   void write16(uint32_t address, uint16_t value) {
     if (address < kRamSize) {
       m68k::StoreBig16(&ram[address], value);
