@@ -79,6 +79,10 @@ class Ram {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
   std::memcpy(p, &v, 2);
 }
+[[gnu::always_inline]] inline void StoreBig32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
 
 template <class Machine, uint32_t kRamSize, bool kTracksPages>
 struct RamBus {
@@ -121,8 +125,7 @@ struct RamBus {
   // 24-bit); anything else goes as two word writes, each at its own time.
   [[gnu::always_inline]] bool writeRam32(uint32_t address, uint32_t value) {
     if (address > kRamSize - 4) return false;
-    StoreBig16(ram + address, static_cast<uint16_t>(value >> 16));
-    StoreBig16(ram + address + 2, static_cast<uint16_t>(value));
+    StoreBig32(ram + address, value);
     if constexpr (kTracksPages) {
       written[address >> kPageShift] = 1;
       written[(address + 2) >> kPageShift] = 1;

@@ -75,6 +75,16 @@ enum Vector : int {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
   std::memcpy(p, &v, 2);
 }
+[[gnu::always_inline]] inline uint32_t LoadBig32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreBig32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
 
 namespace detail {
 
@@ -344,9 +354,10 @@ class Cpu {
   static_assert(kDirectReadSize <= 0x1000000 && kDirectReadSize % 2 == 0);
   const uint8_t* direct_ = nullptr;
   uint32_t r_[16] = {};  // D0..D7, A0..A7 (A7 the active stack pointer)
+  uint16_t ird_ = 0;      // (apart from irc_, as nBits_ from zBits_ below)
   uint32_t otherSp_ = 0;  // the inactive stack pointer
   uint32_t pc_ = 0;       // address of the next word to prefetch
-  uint16_t ird_ = 0, irc_ = 0;
+  uint16_t irc_ = 0;
   // X, V and C as flags; N and Z as words, so that a result sets both with
   // one shifted copy: N is bit 31 of nBits_, Z is set while zBits_ is 0.
   // (Kept apart in memory: a compiler that merges the two stores into a vector
@@ -567,7 +578,7 @@ class Cpu {
       uint32_t a = address & 0xFFFFFF;
       if (a <= kDirectReadSize - 4) [[likely]] {
         clock_ += 8;
-        return uint32_t(LoadBig16(direct_ + a)) << 16 | LoadBig16(direct_ + a + 2);
+        return LoadBig32(direct_ + a);
       }
     }
     uint32_t hi = readWord(address, program, offset);

@@ -47,8 +47,7 @@ struct ReplayBus {
   // A long wholly in RAM at once (as on the machines' RAM bus).
   bool writeRam32(uint32_t address, uint32_t value) {
     if (address > kRamSize - 4) return false;
-    m68k::StoreBig16(&ram[address], uint16_t(value >> 16));
-    m68k::StoreBig16(&ram[address + 2], uint16_t(value));
+    m68k::StoreBig32(&ram[address], value);
     return true;
   }
   void write16(uint32_t address, uint16_t value) {
