@@ -541,31 +541,32 @@ class Cpu {
 
   M68K_INLINE void idle(int cycles) { clock_ += uint64_t(cycles); }
 
-  // A bus read of a 24-bit address.
+  // A read of the 68000's address (its upper byte is not on the bus): a
+  // direct one below kDirectReadSize, where the 24-bit mask changes nothing.
   M68K_INLINE uint16_t busRead16(uint32_t address) {
     if constexpr (kDirectReadSize > 0) {
       if (address < kDirectReadSize) [[likely]]
         return LoadBig16(direct_ + address);
     }
-    return bus_.read16(address);
+    return bus_.read16(address & 0xFFFFFF);
   }
   M68K_INLINE uint8_t busRead8(uint32_t address) {
     if constexpr (kDirectReadSize > 0) {
       if (address < kDirectReadSize) [[likely]]
         return direct_[address];
     }
-    return bus_.read8(address);
+    return bus_.read8(address & 0xFFFFFF);
   }
 
   M68K_INLINE uint16_t readWord(uint32_t address, bool program = false, int offset = 0) {
     if (address & 1) [[unlikely]]
       fault(address, true, program, offset);
-    uint16_t v = busRead16(address & 0xFFFFFF);
+    uint16_t v = busRead16(address);
     clock_ += 4;
     return v;
   }
   M68K_INLINE uint8_t readByte(uint32_t address) {
-    uint8_t v = busRead8(address & 0xFFFFFF);
+    uint8_t v = busRead8(address);
     clock_ += 4;
     return v;
   }
@@ -575,10 +576,9 @@ class Cpu {
     if constexpr (kDirectReadSize > 0) {
       if (address & 1) [[unlikely]]
         fault(address, true, program, offset);
-      uint32_t a = address & 0xFFFFFF;
-      if (a <= kDirectReadSize - 4) [[likely]] {
+      if (address <= kDirectReadSize - 4) [[likely]] {
         clock_ += 8;
-        return LoadBig32(direct_ + a);
+        return LoadBig32(direct_ + address);
       }
     }
     uint32_t hi = readWord(address, program, offset);
@@ -645,15 +645,7 @@ class Cpu {
   // A fetch from the prefetch address, which stays even once a fill has
   // succeeded: no alignment test.
   M68K_INLINE uint16_t fetch() {
-    uint16_t v;
-    if constexpr (kDirectReadSize > 0) {
-      if (pc_ < kDirectReadSize) [[likely]]  // below it, the 24-bit mask changes nothing
-        v = LoadBig16(direct_ + pc_);
-      else
-        v = bus_.read16(pc_ & 0xFFFFFF);
-    } else {
-      v = bus_.read16(pc_ & 0xFFFFFF);
-    }
+    uint16_t v = busRead16(pc_);
     clock_ += 4;
     return v;
   }
