@@ -671,6 +671,18 @@ class Cpu {
   // address moves only once the first fetch succeeded, so an odd target
   // stacks the PC of the branching instruction (pc_ + offset).
   M68K_INLINE void fill(uint32_t address, int offset = 0) {
+    if constexpr (kDirectReadSize > 0) {  // both words at once where they are direct reads
+      if (address & 1) [[unlikely]]
+        fault(address, true, true, offset);
+      if (address <= kDirectReadSize - 4) [[likely]] {
+        uint32_t words = LoadBig32(direct_ + address);
+        ird_ = uint16_t(words >> 16);
+        irc_ = uint16_t(words);
+        pc_ = address + 4;
+        clock_ += 8;
+        return;
+      }
+    }
     ird_ = irc_ = readWord(address, true, offset);
     pc_ = address + 2;
     irc_ = fetch();
