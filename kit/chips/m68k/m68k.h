@@ -661,6 +661,22 @@ class Cpu {
     uint32_t hi = ext();
     return hi << 16 | ext();
   }
+  // ext() with its word unused (the caller has read IRC), then prefetch(): the
+  // two fetches with one host load where they are direct reads.
+  M68K_INLINE void extAndPrefetch() {
+    if constexpr (kDirectReadSize > 0) {
+      if (pc_ <= kDirectReadSize - 4) [[likely]] {
+        uint32_t words = LoadBig32(direct_ + pc_);
+        ird_ = uint16_t(words >> 16);
+        irc_ = uint16_t(words);
+        pc_ += 4;
+        clock_ += 8;
+        return;
+      }
+    }
+    ext();
+    prefetch();
+  }
   // The end of an instruction: the next opcode moves to IRD, IRC refills.
   M68K_INLINE void prefetch() {
     ird_ = irc_;
