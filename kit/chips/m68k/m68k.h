@@ -214,12 +214,12 @@ class Cpu {
   // (the opcode's address + 4, so even), ird the opcode, irc the word after it.
   void setPrefetchState(uint32_t pc, uint16_t ird, uint16_t irc) {
     pc_ = pc;
-    ird_ = ird;
-    irc_ = irc;
+    queue_[kIrd] = ird;
+    queue_[kIrc] = irc;
   }
   uint32_t prefetchAddress() const { return pc_; }
-  uint16_t ird() const { return ird_; }
-  uint16_t irc() const { return irc_; }
+  uint16_t ird() const { return queue_[kIrd]; }
+  uint16_t irc() const { return queue_[kIrc]; }
 
   // The reset exception: SSP from 0, PC from 4, SR 0x2700.
   void reset() {
@@ -281,7 +281,7 @@ class Cpu {
       try {
         do {
           limit_ = end - clock_ > kChainClocks ? clock_ + kChainClocks : end;
-          uint16_t op = ird_;
+          uint16_t op = queue_[kIrd];
           table_[op](*this, op);
         } while (clock_ < end && !flags_);
       } catch (const AddressFault& fault) {
@@ -354,10 +354,13 @@ class Cpu {
   static_assert(kDirectReadSize <= 0x1000000 && kDirectReadSize % 2 == 0);
   const uint8_t* direct_ = nullptr;
   uint32_t r_[16] = {};  // D0..D7, A0..A7 (A7 the active stack pointer)
-  uint16_t ird_ = 0;      // (apart from irc_, as nBits_ from zBits_ below)
   uint32_t otherSp_ = 0;  // the inactive stack pointer
   uint32_t pc_ = 0;       // address of the next word to prefetch
-  uint16_t irc_ = 0;
+  // IRC and IRD, in the order that lets one host word (IRD above IRC) fill both.
+  static constexpr int kIrc = std::endian::native == std::endian::little ? 0 : 1;
+  static constexpr int kIrd = 1 - kIrc;
+  uint16_t queue_[2] = {};
+  M68K_INLINE void setQueue(uint32_t irdAndIrc) { std::memcpy(queue_, &irdAndIrc, 4); }
   // X, V and C as flags; N and Z as words, so that a result sets both with
   // one shifted copy: N is bit 31 of nBits_, Z is set while zBits_ is 0.
   // (Kept apart in memory: a compiler that merges the two stores into a vector
@@ -389,7 +392,7 @@ class Cpu {
   void runOne() {
     limit_ = 0;  // this one instruction alone
     try {
-      uint16_t op = ird_;
+      uint16_t op = queue_[kIrd];
       table_[op](*this, op);
     } catch (const AddressFault& fault) {
       addressError(fault);
@@ -469,7 +472,7 @@ class Cpu {
   // The frame holds IRD as it stands at the fault: an instruction that has
   // already moved the next opcode in stacks that one.
   void addressError(const AddressFault& fault) {
-    uint16_t opcode = ird_;
+    uint16_t opcode = queue_[kIrd];
     if (inGroup0_) {
       halted_ = true;
       updateFlags();
@@ -652,8 +655,8 @@ class Cpu {
 
   // Takes the extension word in IRC and refills IRC.
   M68K_INLINE uint16_t ext() {
-    uint16_t w = irc_;
-    irc_ = fetch();
+    uint16_t w = queue_[kIrc];
+    queue_[kIrc] = fetch();
     pc_ += 2;
     return w;
   }
@@ -666,9 +669,7 @@ class Cpu {
   M68K_INLINE void extAndPrefetch() {
     if constexpr (kDirectReadSize > 0) {
       if (pc_ <= kDirectReadSize - 4) [[likely]] {
-        uint32_t words = LoadBig32(direct_ + pc_);
-        ird_ = uint16_t(words >> 16);
-        irc_ = uint16_t(words);
+        setQueue(LoadBig32(direct_ + pc_));
         pc_ += 4;
         clock_ += 8;
         return;
@@ -679,8 +680,8 @@ class Cpu {
   }
   // The end of an instruction: the next opcode moves to IRD, IRC refills.
   M68K_INLINE void prefetch() {
-    ird_ = irc_;
-    irc_ = fetch();
+    queue_[kIrd] = queue_[kIrc];
+    queue_[kIrc] = fetch();
     pc_ += 2;
   }
   // Continues at address with an empty queue: two fetches. The prefetch
@@ -691,24 +692,22 @@ class Cpu {
       if (address & 1) [[unlikely]]
         fault(address, true, true, offset);
       if (address <= kDirectReadSize - 4) [[likely]] {
-        uint32_t words = LoadBig32(direct_ + address);
-        ird_ = uint16_t(words >> 16);
-        irc_ = uint16_t(words);
+        setQueue(LoadBig32(direct_ + address));
         pc_ = address + 4;
         clock_ += 8;
         return;
       }
     }
-    ird_ = irc_ = readWord(address, true, offset);
+    queue_[kIrd] = queue_[kIrc] = readWord(address, true, offset);
     pc_ = address + 2;
-    irc_ = fetch();
+    queue_[kIrc] = fetch();
     pc_ += 2;
   }
   void fillException(uint32_t address, int offset) {
-    ird_ = irc_ = readWord(address, true, offset);
+    queue_[kIrd] = queue_[kIrc] = readWord(address, true, offset);
     pc_ = address + 2;
     idle(2);
-    irc_ = fetch();
+    queue_[kIrc] = fetch();
     pc_ += 2;
   }
 
