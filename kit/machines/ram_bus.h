@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <bit>
 #include <new>
 #include <string>
 
@@ -90,6 +91,22 @@ class Ram {
   uint8_t written_[kTracksPages ? kPages : 1] = {};
 };
 
+// The RAM holds the 68000's words big-endian; a word is one host load or store.
+[[gnu::always_inline]] inline uint16_t LoadBig16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreBig16(uint8_t* p, uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  std::memcpy(p, &v, 2);
+}
+[[gnu::always_inline]] inline void StoreBig32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
+
 template <class Machine, uint32_t kRamSize, bool kTracksPages>
 struct RamBus {
   static constexpr uint32_t kAddressMask = 0xFFFFFF;  // the 68000's 24 address lines
@@ -102,6 +119,10 @@ struct RamBus {
   uint8_t* ram;
   uint8_t* written;
 
+  // Reads of RAM have no side effects: the 68000 reads it itself (m68k.h).
+  static constexpr uint32_t kDirectReadSize = kRamSize;
+  const uint8_t* directReads() const { return ram; }
+
   [[gnu::always_inline]] uint8_t read8(uint32_t address) {
     address &= kAddressMask;
     if (address < kRamSize) [[likely]]
@@ -111,7 +132,7 @@ struct RamBus {
   [[gnu::always_inline]] uint16_t read16(uint32_t address) {
     address &= kAddressMask & ~1u;
     if (address < kRamSize) [[likely]]
-      return static_cast<uint16_t>(ram[address] << 8 | ram[address + 1]);
+      return LoadBig16(ram + address);
     return machine->readIo16(address);
   }
   [[gnu::always_inline]] void write8(uint32_t address, uint8_t value) {
@@ -123,12 +144,21 @@ struct RamBus {
       machine->writeIo8(address, value);
     }
   }
+  // A long write wholly in RAM at once (the 68000 asks first; address even and
+  // 24-bit); anything else goes as two word writes, each at its own time.
+  [[gnu::always_inline]] bool writeRam32(uint32_t address, uint32_t value) {
+    if (address > kRamSize - 4) return false;
+    StoreBig32(ram + address, value);
+    if constexpr (kTracksPages) {
+      written[address >> kPageShift] = 1;
+      written[(address + 2) >> kPageShift] = 1;
+    }
+    return true;
+  }
   [[gnu::always_inline]] void write16(uint32_t address, uint16_t value) {
     address &= kAddressMask & ~1u;
     if (address < kRamSize) [[likely]] {
-      uint8_t* at = ram + address;
-      at[0] = static_cast<uint8_t>(value >> 8);
-      at[1] = static_cast<uint8_t>(value);
+      StoreBig16(ram + address, value);
       if constexpr (kTracksPages) written[address >> kPageShift] = 1;
     } else {
       machine->writeIo16(address, value);

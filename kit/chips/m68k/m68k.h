@@ -10,6 +10,12 @@
 // Optional members, used when present:
 //   void     resetDevices();                       // the RESET instruction's line
 //   int      interruptVector(int level);           // interrupt acknowledge; default autovector
+//   static constexpr uint32_t kDirectReadSize;     // reads below it are plain memory:
+//   const uint8_t* directReads();                  //   big-endian bytes from here, no side
+//                                                  //   effects; the CPU reads them itself
+//   bool     writeRam32(uint32_t address, uint32_t value);  // a long write (even address) that
+//                                                  //   lies wholly in RAM, done at once; false
+//                                                  //   leaves it to two write16
 // Long accesses are two word accesses, high word first (except where the
 // 68000 itself writes the low word first, as MOVE.L to -(An) does).
 //
@@ -23,6 +29,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // The accessors every handler goes through are forced inline.
@@ -55,6 +62,29 @@ enum Vector : int {
   kVectorAutovector = 24,  // + level 1..7
   kVectorTrap = 32,        // + 0..15
 };
+
+// A big-endian word in a byte array, as the 68000's memory holds it, with
+// one host load or store: for buses whose RAM is such an array.
+[[gnu::always_inline]] inline uint16_t LoadBig16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreBig16(uint8_t* p, uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  std::memcpy(p, &v, 2);
+}
+[[gnu::always_inline]] inline uint32_t LoadBig32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreBig32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
 
 namespace detail {
 
@@ -142,7 +172,9 @@ enum Unary : int { kNegx, kClr, kNeg, kNot, kTst };
 template <class Bus>
 class Cpu {
  public:
-  explicit Cpu(Bus& bus) : bus_(bus), table_(Table().data()) {}
+  explicit Cpu(Bus& bus) : bus_(bus), table_(Table().data()) {
+    if constexpr (kDirectReadSize > 0) direct_ = bus.directReads();
+  }
 
   uint32_t d(int n) const { return r_[n & 7]; }
   void setD(int n, uint32_t v) { r_[n & 7] = v; }
@@ -179,15 +211,15 @@ class Cpu {
   }
 
   // The exact prefetch state: pc is the address of the next word to fetch
-  // (the opcode's address + 4), ird the opcode, irc the word after it.
+  // (the opcode's address + 4, so even), ird the opcode, irc the word after it.
   void setPrefetchState(uint32_t pc, uint16_t ird, uint16_t irc) {
     pc_ = pc;
-    ird_ = ird;
-    irc_ = irc;
+    queue_[kIrd] = ird;
+    queue_[kIrc] = irc;
   }
   uint32_t prefetchAddress() const { return pc_; }
-  uint16_t ird() const { return ird_; }
-  uint16_t irc() const { return irc_; }
+  uint16_t ird() const { return queue_[kIrd]; }
+  uint16_t irc() const { return queue_[kIrc]; }
 
   // The reset exception: SSP from 0, PC from 4, SR 0x2700.
   void reset() {
@@ -241,16 +273,22 @@ class Cpu {
         if (flags_ & (kFlagStopped | kFlagHalted | kFlagBreak)) break;
         continue;
       }
+      // Each handler goes on to the next opcode's while the clock is below
+      // limit_ (the decoder's Call): the one test between instructions. A
+      // rare state raised on the way (updateFlags) moves the limit to 0; the
+      // limit comes back here every kChainClocks, so that a compiler that
+      // makes those calls nest rather than jump nests a bounded number.
       try {
         do {
-          uint16_t op = ird_;
-          faultOffset_ = 0;
+          limit_ = end - clock_ > kChainClocks ? clock_ + kChainClocks : end;
+          uint16_t op = queue_[kIrd];
           table_[op](*this, op);
         } while (clock_ < end && !flags_);
       } catch (const AddressFault& fault) {
         addressError(fault);
       }
     }
+    limit_ = 0;
     if (breakRequested_) [[unlikely]] {
       breakRequested_ = false;
       updateFlags();
@@ -264,6 +302,7 @@ class Cpu {
   void requestBreak() {
     breakRequested_ = true;
     flags_ |= kFlagBreak;
+    limit_ = 0;
   }
 
   uint64_t clock() const { return clock_; }
@@ -307,11 +346,28 @@ class Cpu {
 
   Bus& bus_;
   const Handler* table_;
+  // Memory the CPU reads without the bus (optional, see the top of this file).
+  static constexpr uint32_t kDirectReadSize = [] {
+    if constexpr (requires { Bus::kDirectReadSize; }) return uint32_t(Bus::kDirectReadSize);
+    else return uint32_t(0);
+  }();
+  static_assert(kDirectReadSize <= 0x1000000 && kDirectReadSize % 2 == 0);
+  const uint8_t* direct_ = nullptr;
   uint32_t r_[16] = {};  // D0..D7, A0..A7 (A7 the active stack pointer)
   uint32_t otherSp_ = 0;  // the inactive stack pointer
   uint32_t pc_ = 0;       // address of the next word to prefetch
-  uint16_t ird_ = 0, irc_ = 0;
-  bool x_ = false, n_ = false, z_ = false, v_ = false, c_ = false;
+  // IRC and IRD, in the order that lets one host word (IRD above IRC) fill both.
+  static constexpr int kIrc = std::endian::native == std::endian::little ? 0 : 1;
+  static constexpr int kIrd = 1 - kIrc;
+  uint16_t queue_[2] = {};
+  M68K_INLINE void setQueue(uint32_t irdAndIrc) { std::memcpy(queue_, &irdAndIrc, 4); }
+  // X, V and C as flags; N and Z as words, so that a result sets both with
+  // one shifted copy: N is bit 31 of nBits_, Z is set while zBits_ is 0.
+  // (Kept apart in memory: a compiler that merges the two stores into a vector
+  // one spends more instructions on it.)
+  uint32_t nBits_ = 0;
+  bool x_ = false, v_ = false, c_ = false;
+  uint32_t zBits_ = 1;
   bool t_ = false, s_ = true;
   int mask_ = 7;
   uint64_t clock_ = 0;
@@ -322,18 +378,21 @@ class Cpu {
   bool traceBlocked_ = false;  // the instruction raised an exception that precedes trace
   bool breakRequested_ = false;  // execute() returns at the next instruction boundary
   uint32_t flags_ = 0;         // rare states: trace, stop, halt, interrupt, break
+  uint64_t limit_ = 0;         // execute() runs instructions while the clock is below it
+  static constexpr uint64_t kChainClocks = 1024;
 
   // ---------------------------------------------------------- rare states
 
   void updateFlags() {
     flags_ = (t_ ? kFlagTrace : 0) | (stopped_ ? kFlagStopped : 0) | (halted_ ? kFlagHalted : 0) |
              ((ipl_ > mask_ || nmiPending_) ? kFlagInterrupt : 0) | (breakRequested_ ? kFlagBreak : 0);
+    if (flags_) limit_ = 0;
   }
 
   void runOne() {
+    limit_ = 0;  // this one instruction alone
     try {
-      uint16_t op = ird_;
-      faultOffset_ = 0;
+      uint16_t op = queue_[kIrd];
       table_[op](*this, op);
     } catch (const AddressFault& fault) {
       addressError(fault);
@@ -391,8 +450,10 @@ class Cpu {
   }
 
   // Group 1 and 2 processing: the three-word frame, the vector, the refill.
+  // An odd handler address stacks the prefetch address plus faultOffset
+  // (a frame written to an odd stack halts the processor, whatever it holds).
   void exception(int vector, uint32_t stackedPc) { exception(vector, stackedPc, sr()); }
-  void exception(int vector, uint32_t stackedPc, uint16_t stackedSr) {
+  void exception(int vector, uint32_t stackedPc, uint16_t stackedSr, int faultOffset = 0) {
     bus_.exceptionTaken(vector);
     setSupervisor(true);
     t_ = false;
@@ -403,7 +464,7 @@ class Cpu {
     writeWord(sp - 4, uint16_t(stackedPc >> 16));
     r_[15] = sp - 6;
     uint32_t handler = readLong(uint32_t(vector) * 4);
-    fillException(handler);
+    fillException(handler, faultOffset);
   }
 
   // Group 0: address error, with the seven-word frame. A second one while
@@ -411,7 +472,7 @@ class Cpu {
   // The frame holds IRD as it stands at the fault: an instruction that has
   // already moved the next opcode in stacks that one.
   void addressError(const AddressFault& fault) {
-    uint16_t opcode = ird_;
+    uint16_t opcode = queue_[kIrd];
     if (inGroup0_) {
       halted_ = true;
       updateFlags();
@@ -437,7 +498,7 @@ class Cpu {
       writeWord(sp - 12, uint16_t(fault.address >> 16));
       r_[15] = sp - 14;
       uint32_t handler = readLong(kVectorAddressError * 4);
-      fillException(handler);
+      fillException(handler, 0);
     } catch (const AddressFault&) {
       halted_ = true;
     }
@@ -446,17 +507,31 @@ class Cpu {
   }
 
   // Program counter stacked by an address error: the prefetch address at the
-  // time of the fault plus faultOffset_, which each access path sets to
-  // where the 68000's own PC stands at that point of its microcode (0 at
-  // the start of every instruction).
+  // time of the fault plus the access's fault offset: where the 68000's own
+  // PC stands at that point of its microcode. Each access that can fault
+  // names its offset (0 unless the instruction has moved on), and only the
+  // fault itself uses it.
   uint32_t faultPc_ = 0;
-  int faultOffset_ = 0;
 
-  [[noreturn, gnu::noinline, gnu::cold]] void fault(uint32_t address, bool read, bool program) {
+  [[noreturn, gnu::noinline, gnu::cold]] void fault(uint32_t address, bool read, bool program, int offset) {
     clock_ += 4;
     int fc = (s_ ? 4 : 0) | (program ? 2 : 1);
-    faultPc_ = pc_ + uint32_t(faultOffset_);
+    faultPc_ = pc_ + uint32_t(offset);
     throw AddressFault{address, uint16_t((read ? 0x10 : 0) | fc)};
+  }
+
+  // A write of size S to an odd address faults here, before anything of it
+  // happens, with before() run first: the state the microcode has reached
+  // when such a write faults (flags it sets ahead of the write), which the
+  // fast path sets only once the write is done.
+  template <int S, class Before>
+  M68K_INLINE void checkWrite(uint32_t address, int offset, Before before) {
+    if constexpr (S != 1) {
+      if (address & 1) [[unlikely]] {
+        before();
+        fault(address, false, false, offset);
+      }
+    }
   }
 
   void privilegeViolation() {
@@ -469,25 +544,52 @@ class Cpu {
 
   M68K_INLINE void idle(int cycles) { clock_ += uint64_t(cycles); }
 
-  M68K_INLINE uint16_t readWord(uint32_t address, bool program = false) {
+  // A read of the 68000's address (its upper byte is not on the bus): a
+  // direct one below kDirectReadSize, where the 24-bit mask changes nothing.
+  M68K_INLINE uint16_t busRead16(uint32_t address) {
+    if constexpr (kDirectReadSize > 0) {
+      if (address < kDirectReadSize) [[likely]]
+        return LoadBig16(direct_ + address);
+    }
+    return bus_.read16(address & 0xFFFFFF);
+  }
+  M68K_INLINE uint8_t busRead8(uint32_t address) {
+    if constexpr (kDirectReadSize > 0) {
+      if (address < kDirectReadSize) [[likely]]
+        return direct_[address];
+    }
+    return bus_.read8(address & 0xFFFFFF);
+  }
+
+  M68K_INLINE uint16_t readWord(uint32_t address, bool program = false, int offset = 0) {
     if (address & 1) [[unlikely]]
-      fault(address, true, program);
-    uint16_t v = bus_.read16(address & 0xFFFFFF);
+      fault(address, true, program, offset);
+    uint16_t v = busRead16(address);
     clock_ += 4;
     return v;
   }
   M68K_INLINE uint8_t readByte(uint32_t address) {
-    uint8_t v = bus_.read8(address & 0xFFFFFF);
+    uint8_t v = busRead8(address);
     clock_ += 4;
     return v;
   }
-  M68K_INLINE uint32_t readLong(uint32_t address, bool program = false) {
-    uint32_t hi = readWord(address, program);
-    return hi << 16 | readWord(address + 2, program);
+  // A long wholly in the direct reads is one host load (no one sees the
+  // time between its two words).
+  M68K_INLINE uint32_t readLong(uint32_t address, bool program = false, int offset = 0) {
+    if constexpr (kDirectReadSize > 0) {
+      if (address & 1) [[unlikely]]
+        fault(address, true, program, offset);
+      if (address <= kDirectReadSize - 4) [[likely]] {
+        clock_ += 8;
+        return LoadBig32(direct_ + address);
+      }
+    }
+    uint32_t hi = readWord(address, program, offset);
+    return hi << 16 | readWord(address + 2, program, offset);
   }
-  M68K_INLINE void writeWord(uint32_t address, uint16_t v) {
+  M68K_INLINE void writeWord(uint32_t address, uint16_t v, int offset = 0) {
     if (address & 1) [[unlikely]]
-      fault(address, false, false);
+      fault(address, false, false, offset);
     bus_.write16(address & 0xFFFFFF, v);
     clock_ += 4;
   }
@@ -495,38 +597,47 @@ class Cpu {
     bus_.write8(address & 0xFFFFFF, v);
     clock_ += 4;
   }
-  M68K_INLINE void writeLong(uint32_t address, uint32_t v) {
-    writeWord(address, uint16_t(v >> 16));
-    writeWord(address + 2, uint16_t(v));
+  // A bus may take a long that lies wholly in its RAM in one go.
+  M68K_INLINE void writeLong(uint32_t address, uint32_t v, int offset = 0) {
+    if constexpr (requires(Bus& b) { b.writeRam32(0u, 0u); }) {
+      if (address & 1) [[unlikely]]
+        fault(address, false, false, offset);
+      if (bus_.writeRam32(address & 0xFFFFFF, v)) [[likely]] {
+        clock_ += 8;
+        return;
+      }
+    }
+    writeWord(address, uint16_t(v >> 16), offset);
+    writeWord(address + 2, uint16_t(v), offset);
   }
 
   template <int S>
-  M68K_INLINE uint32_t read(uint32_t address, bool program = false) {
+  M68K_INLINE uint32_t read(uint32_t address, bool program = false, int offset = 0) {
     if constexpr (S == 1) return readByte(address);
-    if constexpr (S == 2) return readWord(address, program);
-    if constexpr (S == 4) return readLong(address, program);
+    if constexpr (S == 2) return readWord(address, program, offset);
+    if constexpr (S == 4) return readLong(address, program, offset);
   }
   template <int S>
-  M68K_INLINE void write(uint32_t address, uint32_t v) {
+  M68K_INLINE void write(uint32_t address, uint32_t v, int offset = 0) {
     if constexpr (S == 1) writeByte(address, uint8_t(v));
-    if constexpr (S == 2) writeWord(address, uint16_t(v));
-    if constexpr (S == 4) writeLong(address, v);
+    if constexpr (S == 2) writeWord(address, uint16_t(v), offset);
+    if constexpr (S == 4) writeLong(address, v, offset);
   }
 
-  void push16(uint16_t v) {
+  M68K_INLINE void push16(uint16_t v) {
     r_[15] -= 2;
     writeWord(r_[15], v);
   }
-  void push32(uint32_t v) {
+  M68K_INLINE void push32(uint32_t v, int offset = 0) {
     r_[15] -= 4;
-    writeLong(r_[15], v);
+    writeLong(r_[15], v, offset);
   }
-  uint16_t pop16() {
+  M68K_INLINE uint16_t pop16() {
     uint16_t v = readWord(r_[15]);
     r_[15] += 2;
     return v;
   }
-  uint32_t pop32() {
+  M68K_INLINE uint32_t pop32() {
     uint32_t v = readLong(r_[15]);
     r_[15] += 4;
     return v;
@@ -534,10 +645,18 @@ class Cpu {
 
   // ------------------------------------------------------------- prefetch
 
+  // A fetch from the prefetch address, which stays even once a fill has
+  // succeeded: no alignment test.
+  M68K_INLINE uint16_t fetch() {
+    uint16_t v = busRead16(pc_);
+    clock_ += 4;
+    return v;
+  }
+
   // Takes the extension word in IRC and refills IRC.
   M68K_INLINE uint16_t ext() {
-    uint16_t w = irc_;
-    irc_ = readWord(pc_, true);
+    uint16_t w = queue_[kIrc];
+    queue_[kIrc] = fetch();
     pc_ += 2;
     return w;
   }
@@ -545,70 +664,111 @@ class Cpu {
     uint32_t hi = ext();
     return hi << 16 | ext();
   }
+  // ext() with its word unused (the caller has read IRC), then prefetch(): the
+  // two fetches with one host load where they are direct reads.
+  M68K_INLINE void extAndPrefetch() {
+    if constexpr (kDirectReadSize > 0) {
+      if (pc_ <= kDirectReadSize - 4) [[likely]] {
+        setQueue(LoadBig32(direct_ + pc_));
+        pc_ += 4;
+        clock_ += 8;
+        return;
+      }
+    }
+    ext();
+    prefetch();
+  }
   // The end of an instruction: the next opcode moves to IRD, IRC refills.
   M68K_INLINE void prefetch() {
-    ird_ = irc_;
-    irc_ = readWord(pc_, true);
+    queue_[kIrd] = queue_[kIrc];
+    queue_[kIrc] = fetch();
     pc_ += 2;
   }
   // Continues at address with an empty queue: two fetches. The prefetch
   // address moves only once the first fetch succeeded, so an odd target
-  // stacks the PC of the branching instruction (pc_ + faultOffset_).
-  M68K_INLINE void fill(uint32_t address) {
-    ird_ = irc_ = readWord(address, true);
+  // stacks the PC of the branching instruction (pc_ + offset).
+  M68K_INLINE void fill(uint32_t address, int offset = 0) {
+    if constexpr (kDirectReadSize > 0) {  // both words at once where they are direct reads
+      if (address & 1) [[unlikely]]
+        fault(address, true, true, offset);
+      if (address <= kDirectReadSize - 4) [[likely]] {
+        setQueue(LoadBig32(direct_ + address));
+        pc_ = address + 4;
+        clock_ += 8;
+        return;
+      }
+    }
+    queue_[kIrd] = queue_[kIrc] = readWord(address, true, offset);
     pc_ = address + 2;
-    irc_ = readWord(pc_, true);
+    queue_[kIrc] = fetch();
     pc_ += 2;
   }
-  void fillException(uint32_t address) {
-    ird_ = irc_ = readWord(address, true);
+  void fillException(uint32_t address, int offset) {
+    queue_[kIrd] = queue_[kIrc] = readWord(address, true, offset);
     pc_ = address + 2;
     idle(2);
-    irc_ = readWord(pc_, true);
+    queue_[kIrc] = fetch();
     pc_ += 2;
   }
 
   // ------------------------------------------------------ condition codes
 
+  bool flagN() const { return int32_t(nBits_) < 0; }
+  bool flagZ() const { return zBits_ == 0; }
+  void setN(bool n) { nBits_ = uint32_t(n) << 31; }
+  void setZ(bool z) { zBits_ = uint32_t(!z); }
+
   uint16_t ccr() const {
-    return uint16_t((x_ ? 0x10 : 0) | (n_ ? 8 : 0) | (z_ ? 4 : 0) | (v_ ? 2 : 0) | (c_ ? 1 : 0));
+    return uint16_t((x_ ? 0x10 : 0) | (flagN() ? 8 : 0) | (flagZ() ? 4 : 0) | (v_ ? 2 : 0) | (c_ ? 1 : 0));
   }
   void setCcr(uint32_t v) {
     x_ = (v & 0x10) != 0;
-    n_ = (v & 8) != 0;
-    z_ = (v & 4) != 0;
+    setN((v & 8) != 0);
+    setZ((v & 4) != 0);
     v_ = (v & 2) != 0;
     c_ = (v & 1) != 0;
   }
+  // N and Z of a result of size S: its bits moved up to the top of a word.
   template <int S>
-  void setNZ(uint32_t r) {
-    n_ = (r & detail::kMsb<S>) != 0;
-    z_ = (r & detail::kMask<S>) == 0;
+  M68K_INLINE void setNZ(uint32_t r) {
+    uint32_t top = r << (32 - 8 * S);
+    nBits_ = top;
+    zBits_ = top;
+  }
+  // N of a result, with Z cleared if it is not zero and otherwise kept (the
+  // extended arithmetic and BCD).
+  template <int S>
+  M68K_INLINE void setNClearZ(uint32_t r) {
+    uint32_t top = r << (32 - 8 * S);
+    nBits_ = top;
+    zBits_ |= top;
   }
   template <int S>
-  void setLogic(uint32_t r) {
+  M68K_INLINE void setLogic(uint32_t r) {
     setNZ<S>(r);
     v_ = c_ = false;
   }
 
   template <int CC>
-  bool condition() const {
+  M68K_INLINE bool condition() const {
+    const bool z = flagZ();
+    const bool n = flagN();
     if constexpr (CC == 0) return true;
     if constexpr (CC == 1) return false;
-    if constexpr (CC == 2) return !c_ && !z_;
-    if constexpr (CC == 3) return c_ || z_;
+    if constexpr (CC == 2) return !c_ && !z;
+    if constexpr (CC == 3) return c_ || z;
     if constexpr (CC == 4) return !c_;
     if constexpr (CC == 5) return c_;
-    if constexpr (CC == 6) return !z_;
-    if constexpr (CC == 7) return z_;
+    if constexpr (CC == 6) return !z;
+    if constexpr (CC == 7) return z;
     if constexpr (CC == 8) return !v_;
     if constexpr (CC == 9) return v_;
-    if constexpr (CC == 10) return !n_;
-    if constexpr (CC == 11) return n_;
-    if constexpr (CC == 12) return n_ == v_;
-    if constexpr (CC == 13) return n_ != v_;
-    if constexpr (CC == 14) return n_ == v_ && !z_;
-    if constexpr (CC == 15) return z_ || n_ != v_;
+    if constexpr (CC == 10) return !n;
+    if constexpr (CC == 11) return n;
+    if constexpr (CC == 12) return n == v_;
+    if constexpr (CC == 13) return n != v_;
+    if constexpr (CC == 14) return n == v_ && !z;
+    if constexpr (CC == 15) return z || n != v_;
   }
 
   template <int S>
