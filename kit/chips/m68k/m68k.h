@@ -32,8 +32,13 @@
 #include <cstring>
 #include <type_traits>
 
-// The accessors every handler goes through are forced inline.
+// The accessors every handler goes through are forced inline, except in a build for
+// size (the web edition's, where the 68000 has time to spare and every byte is fetched).
+#if defined(__OPTIMIZE_SIZE__)
+#define M68K_INLINE inline
+#else
 #define M68K_INLINE [[gnu::always_inline]] inline
+#endif
 
 namespace m68k {
 
