@@ -152,6 +152,11 @@ class CallRunner {
   // jump outside memory.
   bool broken(std::string& error) {
     if (machine_.faulted(error)) return true;
+    if (!cpu_.halted() && (cpu_.pc() & 0xFFFFFF) < Machine::kMemorySize) [[likely]] return false;
+    return haltedOrOutside(error);
+  }
+  // The CPU halted or went outside memory: which, in `error`.
+  [[gnu::noinline]] bool haltedOrOutside(std::string& error) {
     if (cpu_.halted()) {
       error = "the CPU halted";
       return true;

@@ -201,7 +201,7 @@ void SteSound::addLevel(int64_t from, int64_t to) {
   // (j + 1) * clock.
   int64_t lo = from * sampleRate_, hi = to * sampleRate_;
   while (lo < hi) {
-    int64_t frame = lo / kClock;
+    int64_t frame = static_cast<int64_t>(static_cast<uint64_t>(lo) / kClock);  // time is never negative
     int64_t upto = std::min(hi, (frame + 1) * kClock);
     size_t index = static_cast<size_t>(std::max<int64_t>(frame - framesDone_, 0));
     if (pending_.size() < 2 * index + 2) pending_.resize(std::max(2 * index + 2, pending_.size() * 2), 0.0f);

@@ -54,7 +54,7 @@ class SteSound {
     // output frame: its area goes straight in.
     if ((control_ & 1) && now_ < cycle && cycle < nextSample_) {
       const int64_t lo = now_ * sampleRate_, hi = cycle * sampleRate_;
-      const int64_t frame = lo / kClock;
+      const int64_t frame = static_cast<int64_t>(static_cast<uint64_t>(lo) / kClock);  // time is never negative
       const size_t index = static_cast<size_t>(std::max<int64_t>(frame - framesDone_, 0));
       if (hi <= (frame + 1) * kClock && 2 * index + 2 <= pending_.size()) {
         const float span = static_cast<float>(hi - lo);

@@ -170,12 +170,17 @@ void Ym2149::updateOutput(int64_t tick) {
   output_ = level;
 }
 
-void Ym2149::addStep(int64_t tick, int32_t delta) {
-  int64_t exact = tick * sampleRate_;  // in frames times kTickRate
-  int64_t frame = std::max<int64_t>(exact / kTickRate - framesBase_, 0);
-  int phase = static_cast<int>((exact % kTickRate) * kPhases / kTickRate);
+// Inlined into the event loop, which places one step for most events.
+[[gnu::always_inline]] inline void Ym2149::addStep(int64_t tick, int32_t delta) {
+  // Time never runs back from 0, so the division is an unsigned one.
+  const uint64_t exact = static_cast<uint64_t>(tick) * static_cast<uint64_t>(sampleRate_);  // in frames times kTickRate
+  const uint64_t whole = exact / kTickRate;
+  const uint64_t part = exact - whole * kTickRate;
+  int64_t frame = std::max<int64_t>(static_cast<int64_t>(whole) - framesBase_, 0);
+  // part * kPhases is below 2^28: a 32-bit division does.
+  int phase = static_cast<int>(static_cast<uint32_t>(part) * kPhases / static_cast<uint32_t>(kTickRate));
   size_t end = static_cast<size_t>(frame) + kTaps;
-  if (end > steps_.size()) steps_.resize(std::max<size_t>(end, steps_.size() * 2), 0);
+  if (end > steps_.size()) [[unlikely]] steps_.resize(std::max<size_t>(end, steps_.size() * 2), 0);
   const int32_t* row = (*stepTable_)[static_cast<size_t>(phase)].data();
   int64_t* cells = steps_.data() + frame;
   [&]<size_t... k>(std::index_sequence<k...>) {  // every tap written out
@@ -228,49 +233,84 @@ void Ym2149::runTo(int64_t until) {
   // channelLevel() works it out: its fixed volume or the envelope, and the
   // mixer's bits that hold its tone and noise inputs open.
   int fixedLevel[3];
-  bool onEnvelope[3], toneOpen[3], noiseOpen[3];
+  bool onEnvelope[3];
+  uint32_t toneOpen[3], noiseOpen[3];
   for (int c = 0; c < 3; ++c) {
     const uint8_t volume = regs_[8 + c];
     onEnvelope[c] = (volume & 0x10) != 0;
     fixedLevel[c] = (volume & 0x0F) ? 2 * (volume & 0x0F) + 1 : 0;
-    toneOpen[c] = (regs_[7] & (1 << c)) != 0;
-    noiseOpen[c] = (regs_[7] & (8 << c)) != 0;
+    toneOpen[c] = (regs_[7] >> c) & 1;
+    noiseOpen[c] = (regs_[7] >> (3 + c)) & 1;
   }
-  auto heard = [&](int c) {
-    const int level = onEnvelope[c] ? envLevel_ : fixedLevel[c];
-    const bool tone = toneOut_[c] || toneOpen[c];
-    const bool noise = (noise_ & 1) || noiseOpen[c];
-    return tone && noise ? level : 0;
-  };
+  // The generators' state is kept in locals while the events run (the steps
+  // written on the way could otherwise be the members, as far as the
+  // compiler knows), and a generator nobody hears has no next event.
   constexpr int64_t kNever = INT64_MAX;
+  int64_t next0 = toneHeard[0] ? toneNext_[0] : kNever;
+  int64_t next1 = toneHeard[1] ? toneNext_[1] : kNever;
+  int64_t next2 = toneHeard[2] ? toneNext_[2] : kNever;
+  const int64_t period0 = TonePeriod(regs_, 0), period1 = TonePeriod(regs_, 1), period2 = TonePeriod(regs_, 2);
+  uint32_t out0 = toneOut_[0], out1 = toneOut_[1], out2 = toneOut_[2];
+  int64_t noiseNext = noiseHeard ? noiseNext_ : kNever;
+  const int64_t noisePeriod = NoisePeriod(regs_);
+  uint32_t noise = noise_;
+  int64_t envNext = envelopeHeard && !envHolding_ ? envNext_ : kNever;
+  const int64_t envPeriod = EnvelopePeriod(regs_);
+  int32_t output = output_;
+  // Each channel's level, placed at its bits of the mix table's index.
+  uint32_t placed0 = 0, placed1 = 0, placed2 = 0;
+  auto place = [&] {
+    placed0 = static_cast<uint32_t>(onEnvelope[0] ? envLevel_ : fixedLevel[0]) << 10;
+    placed1 = static_cast<uint32_t>(onEnvelope[1] ? envLevel_ : fixedLevel[1]) << 5;
+    placed2 = static_cast<uint32_t>(onEnvelope[2] ? envLevel_ : fixedLevel[2]);
+  };
+  place();
   for (;;) {
-    int64_t next = kNever;
-    for (int c = 0; c < 3; ++c)
-      if (toneHeard[c]) next = std::min(next, toneNext_[c]);
-    if (noiseHeard) next = std::min(next, noiseNext_);
-    if (envelopeHeard && !envHolding_) next = std::min(next, envNext_);
+    const int64_t next = std::min(std::min(std::min(next0, next1), std::min(next2, noiseNext)), envNext);
     if (next >= until) break;
-    for (int c = 0; c < 3; ++c) {
-      if (toneHeard[c] && toneNext_[c] == next) {
-        toneOut_[c] ^= 1;
-        toneNext_[c] += TonePeriod(regs_, c);
-      }
+    if (next0 == next) {
+      out0 ^= 1;
+      next0 += period0;
     }
-    if (noiseHeard && noiseNext_ == next) {
+    if (next1 == next) {
+      out1 ^= 1;
+      next1 += period1;
+    }
+    if (next2 == next) {
+      out2 ^= 1;
+      next2 += period2;
+    }
+    if (noiseNext == next) {
       // x^17 + x^14 + 1: the bit shifted in is bit 0 xor bit 3.
-      noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
-      noiseNext_ += NoisePeriod(regs_);
+      noise = (noise >> 1) | (((noise ^ (noise >> 3)) & 1) << 16);
+      noiseNext += noisePeriod;
     }
-    if (envelopeHeard && !envHolding_ && envNext_ == next) {
+    if (envNext == next) [[unlikely]] {
       envelopeAdvance();
-      envNext_ += EnvelopePeriod(regs_);
+      envNext_ += envPeriod;
+      envNext = envHolding_ ? kNever : envNext_;
+      place();
     }
-    const int32_t level = mixTable_[static_cast<size_t>(heard(0) << 10 | heard(1) << 5 | heard(2))];
-    if (level != output_) {  // as updateOutput()
-      addStep(next, level - output_);
-      output_ = level;
+    // A channel is heard while its tone and noise gates are both open.
+    const uint32_t noiseBit = noise & 1;
+    const uint32_t index = ((out0 | toneOpen[0]) & (noiseBit | noiseOpen[0])) * placed0 +
+                           ((out1 | toneOpen[1]) & (noiseBit | noiseOpen[1])) * placed1 +
+                           ((out2 | toneOpen[2]) & (noiseBit | noiseOpen[2])) * placed2;
+    const int32_t level = mixTable_[index];
+    if (level != output) {  // as updateOutput()
+      addStep(next, level - output);
+      output = level;
     }
   }
+  output_ = output;
+  noise_ = noise;
+  if (noiseHeard) noiseNext_ = noiseNext;
+  toneOut_[0] = static_cast<uint8_t>(out0);
+  toneOut_[1] = static_cast<uint8_t>(out1);
+  toneOut_[2] = static_cast<uint8_t>(out2);
+  if (toneHeard[0]) toneNext_[0] = next0;
+  if (toneHeard[1]) toneNext_[1] = next1;
+  if (toneHeard[2]) toneNext_[2] = next2;
   // The generators nobody heard catch up.
   for (int c = 0; c < 3; ++c) {
     if (toneNext_[c] < until) {

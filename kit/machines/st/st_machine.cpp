@@ -140,7 +140,13 @@ int64_t StMachine::nextSteCycle() const {
   return ((end + 1) / SteSound::kClock) * kCpuClock + ((end + 1) % SteSound::kClock * kCpuClock + SteSound::kClock - 1) / SteSound::kClock;
 }
 
-int64_t StMachine::steNow() const { return Scale(now(), SteSound::kClock, kCpuClock); }
+// As Scale(now(), SteSound::kClock, kCpuClock), in unsigned arithmetic (the
+// clock is never negative), which costs less at every slice end.
+int64_t StMachine::steNow() const {
+  const uint64_t clock = cpu_->cpu.clock();
+  constexpr uint64_t kSte = SteSound::kClock, kCpu = kCpuClock;
+  return static_cast<int64_t>(clock / kCpu * kSte + clock % kCpu * kSte / kCpu);
+}
 
 void StMachine::syncSte() {
   if (!steMachine_) return;
@@ -152,7 +158,7 @@ void StMachine::syncSte() {
   updateInterrupt();
 }
 
-void StMachine::updateInterrupt() {
+void StMachine::setInterrupt() {
   // The level applies every timeout so far: a slice end before the next
   // one of an enabled channel leaves it as it is.
   if (timersMoved_) {
@@ -483,7 +489,7 @@ void StMachine::verticalBlank() {
   if (static_cast<int16_t>(Peek16(m, kVblsem)) > 0) Poke32(m, kVbclock, Peek32(m, kVbclock) + 1);
 }
 
-bool StMachine::faulted(std::string& error) {
+bool StMachine::namedFault(std::string& error) {
   if (exception_ >= 0) {
     error = machine::UnexpectedException(exception_);
     return true;

@@ -143,7 +143,8 @@ class StMachine {
   void afterSlice();
   bool quietEnd();
   uint64_t nextLoudEnd() const;
-  bool faulted(std::string& error);
+  bool faulted(std::string& error) { return (exception_ >= 0 || !refused_.empty()) && namedFault(error); }
+  bool namedFault(std::string& error);
   bool returnedTo(uint32_t pc) const { return pc >= kIdle && pc < kIdle + 6; }
   int64_t now() const;  // cycles since init started
   uint64_t passAt(int64_t n) const;  // the CPU clock pass n starts at
@@ -157,7 +158,11 @@ class StMachine {
   int64_t nextSteCycle() const;
   int64_t steNow() const;  // now() on the DMA sound's clock
   void syncSte();  // runs the DMA to now, its frame ends counted by timer A
-  void updateInterrupt();
+  // The interrupt level, after anything it follows changed.
+  void updateInterrupt() {
+    if (timersMoved_ || levelMoved_) setInterrupt();
+  }
+  void setInterrupt();
   void verticalBlank();
   bool runUntil(uint64_t clock, std::string& error);
   void callPlay();
