@@ -64,6 +64,20 @@ inline std::string UnexpectedException(int vector) {
   return std::string("the replay took an unexpected ") + VectorName(vector) + " (vector " + std::to_string(vector) + ")";
 }
 
+// The registers init is called with on both machines: all cleared, then D0 the
+// track, D1 = 1, D2 the data's size and A0 its address.
+template <class Cpu>
+void SetInitRegisters(Cpu& cpu, uint32_t d0, uint32_t size, uint32_t loadAddress) {
+  for (int n = 0; n < 8; ++n) {
+    cpu.setD(n, 0);
+    cpu.setA(n, 0);
+  }
+  cpu.setD(0, d0);
+  cpu.setD(1, 1);
+  cpu.setD(2, size);
+  cpu.setA(0, loadAddress);
+}
+
 template <class Machine>
 class CallRunner {
  public:

@@ -20,9 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <bit>
 #include <new>
 #include <string>
+
+#include "kit/chips/m68k/big_endian_words.h"
 
 namespace kit::machine {
 
@@ -92,20 +93,9 @@ class Ram {
 };
 
 // The RAM holds the 68000's words big-endian; a word is one host load or store.
-[[gnu::always_inline]] inline uint16_t LoadBig16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
-  return v;
-}
-[[gnu::always_inline]] inline void StoreBig16(uint8_t* p, uint16_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
-  std::memcpy(p, &v, 2);
-}
-[[gnu::always_inline]] inline void StoreBig32(uint8_t* p, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
+using m68k::LoadBig16;
+using m68k::StoreBig16;
+using m68k::StoreBig32;
 
 template <class Machine, uint32_t kRamSize, bool kTracksPages>
 struct RamBus {

@@ -44,8 +44,8 @@ python3 - "$scratch/regs.csv" "${floors[@]}" <<'PY' || exit 1
 import csv, sys
 rows = {r['file'][:-len('.sndh')]: r for r in csv.DictReader(open(sys.argv[1]))}
 failed = 0
-for spec in sys.argv[2:]:
-    tune, floor, *ste = spec.split()
+for entry in sys.argv[2:]:
+    tune, floor, *ste = entry.split()
     r = rows.get(tune)
     if r is None or not r['reg_pct']:
         print('FAIL: %s was not measured (%s)' % (tune, r and r['message'])); failed += 1; continue

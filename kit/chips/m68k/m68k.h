@@ -32,6 +32,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "kit/chips/m68k/big_endian_words.h"
+
 // The accessors every handler goes through are forced inline, except in a build for
 // size (the web edition's, where the 68000 has time to spare and every byte is fetched).
 #if defined(__OPTIMIZE_SIZE__)
@@ -67,29 +69,6 @@ enum Vector : int {
   kVectorAutovector = 24,  // + level 1..7
   kVectorTrap = 32,        // + 0..15
 };
-
-// A big-endian word in a byte array, as the 68000's memory holds it, with
-// one host load or store: for buses whose RAM is such an array.
-[[gnu::always_inline]] inline uint16_t LoadBig16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
-  return v;
-}
-[[gnu::always_inline]] inline void StoreBig16(uint8_t* p, uint16_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
-  std::memcpy(p, &v, 2);
-}
-[[gnu::always_inline]] inline uint32_t LoadBig32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  return v;
-}
-[[gnu::always_inline]] inline void StoreBig32(uint8_t* p, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
 
 namespace detail {
 

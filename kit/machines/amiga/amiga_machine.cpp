@@ -201,14 +201,7 @@ bool AmigaMachine::start(const Track& track, std::string& error) {
   paula_.pokeINTENA(0x8000 | kSystemIntena);
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);  // a CPU halted by the last track starts afresh
   auto& cpu = cpu_->cpu;
-  for (int n = 0; n < 8; ++n) {
-    cpu.setD(n, 0);
-    cpu.setA(n, 0);
-  }
-  cpu.setD(0, track.d0);
-  cpu.setD(1, 1);
-  cpu.setD(2, static_cast<uint32_t>(track.size));
-  cpu.setA(0, track.loadAddress);
+  machine::SetInitRegisters(cpu, track.d0, static_cast<uint32_t>(track.size), track.loadAddress);
   trace_(machine::SoundTrace::kInit, 0);
   if (!call(track.loadAddress, kInitBudgetCycles, error)) {
     error = "init: " + error;

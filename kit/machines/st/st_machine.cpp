@@ -354,14 +354,7 @@ bool StMachine::start(const Track& track, std::string& error) {
   hz200Next_ = 0;
   cpu_ = std::make_unique<CpuHolder>(*this, bus_);
   auto& cpu = cpu_->cpu;
-  for (int n = 0; n < 8; ++n) {
-    cpu.setD(n, 0);
-    cpu.setA(n, 0);
-  }
-  cpu.setD(0, track.d0);
-  cpu.setD(1, 1);
-  cpu.setD(2, static_cast<uint32_t>(track.size));
-  cpu.setA(0, track.loadAddress);
+  machine::SetInitRegisters(cpu, track.d0, static_cast<uint32_t>(track.size), track.loadAddress);
   cpu.setSr(0x2300);
   cpu.setUsp(kUserStackTop);
   cpu.setSsp(kStackTop - 4);
